@@ -1,0 +1,101 @@
+// The security types table: fifteen rows that give each security type its coupon type,
+// accounting basis, yield method, rounding method and price digits, with the built-in defaults,
+// the loader of the file BONDTYPE (15 rows of 52 bytes, no header) and the copying of a row's
+// conventions into a SecurityRecord. The program has one table, owned here and reached through
+// security_types(); only load() writes it. Every call returns a value; none throws, allocates on
+// the heap or reads outside the table, whatever the file or the record holds.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "engine/security_record.h"
+
+namespace tarvelin {
+
+// The rows of BONDTYPE are the bytes of the in-memory rows, which are little-endian.
+static_assert(std::endian::native == std::endian::little);
+
+inline constexpr int kSecurityTypeCount = 15;      // rows of the table; sectype 0 to 14
+inline constexpr std::size_t kTypeNameWidth = 40;  // characters of a type's name
+
+#pragma pack(push, 1)
+// One row of the table and one record of BONDTYPE, byte for byte.
+struct SecurityType {
+  char name[kTypeNameWidth];  // NUL-padded; a 40-character name fills the field with no NUL
+  int16_t type;               // the row's own index in the defaults; stored, never read
+  int16_t cpntype;            // coupon type code (CouponType)
+  int16_t acctbasis;          // accounting basis code (AccountingBasis)
+  int16_t yldmeth;            // yield method code (YieldMethod), copied into yldmethod
+  int16_t roundmeth;          // rounding method code (RoundingMethod)
+  int16_t pricedigit;         // decimals kept in a dollar price, 0 to 14
+};
+#pragma pack(pop)
+
+static_assert(sizeof(SecurityType) == 52);
+static_assert(offsetof(SecurityType, name) == 0);
+static_assert(offsetof(SecurityType, type) == 40);
+static_assert(offsetof(SecurityType, cpntype) == 42);
+static_assert(offsetof(SecurityType, acctbasis) == 44);
+static_assert(offsetof(SecurityType, yldmeth) == 46);
+static_assert(offsetof(SecurityType, roundmeth) == 48);
+static_assert(offsetof(SecurityType, pricedigit) == 50);
+
+using SecurityTypeRows = std::array<SecurityType, kSecurityTypeCount>;
+static_assert(sizeof(SecurityTypeRows) == 780);  // the whole of BONDTYPE
+
+// The fifteen built-in rows, in force until a BONDTYPE file is loaded.
+const SecurityTypeRows& default_security_types();
+
+// The table with its type-name list. A new table holds the defaults.
+class SecurityTypes {
+ public:
+  SecurityTypes();
+
+  // Loads the table from the file at path: reads up to 15 rows straight into the table, from
+  // row 0 on. Returns true only when all 780 bytes were read. A file that cannot be opened leaves
+  // the table as it was; a shorter file replaces the rows it holds, a last partial row included,
+  // and the other rows keep their contents; bytes after the 780th are ignored. The type-name
+  // list is rebuilt in every case. Codes are taken as they stand, in range or not.
+  bool load(const std::filesystem::path& path);
+
+  // Chooses type index for a security, as the main screen's Security Type field does: sets
+  // sectype to index and copies cpntype, acctbasis, roundmeth and pricedigit, and yldmeth into
+  // yldmethod. Returns false and leaves the record untouched when index is outside 0 to 14.
+  bool apply_type(int index, SecurityRecord& record) const;
+
+  // Copies cpntype, acctbasis, roundmeth and pricedigit again from the row of the record's
+  // sectype, so that a table edited since the type was chosen governs the next calculation;
+  // yldmethod stays as the user left it. Returns false and leaves the record untouched when
+  // sectype is outside 0 to 14.
+  bool refresh_conventions(SecurityRecord& record) const;
+
+  // Requires: 0 <= index < kSecurityTypeCount.
+  const SecurityType& row(int index) const;
+  const SecurityTypeRows& rows() const { return rows_; }
+
+  // The name of row index, at most 40 characters, ended by a NUL; the item text of the main
+  // screen's type list. Requires: 0 <= index < kSecurityTypeCount.
+  const char* type_name(int index) const;
+
+  // The fifteen names in row order, as the items of a choice list. The pointers stay valid for
+  // the life of the table; a later load changes the texts they point at.
+  std::array<const char*, kSecurityTypeCount> type_names() const;
+
+ private:
+  void rebuild_names();
+
+  SecurityTypeRows rows_;
+  std::array<std::array<char, kTypeNameWidth + 1>, kSecurityTypeCount> names_;
+};
+
+// The program's one table, created with the defaults on first use.
+SecurityTypes& security_types();
+
+// Puts the program's table back to the defaults, as at start-up before BONDTYPE is read.
+void reset_security_types();
+
+}  // namespace tarvelin
