@@ -24,7 +24,7 @@ namespace {
 
 using testing::make_security;
 
-constexpr int kRounds = 8;
+constexpr int kRounds = 12;
 constexpr int kSavesPerChildAtMost = 100000;
 
 int open_database(const std::string& path) {
@@ -56,15 +56,17 @@ int open_database(const std::string& path) {
 struct Saved {
   std::set<int> added;
   std::set<int> updated;
-  int last = 0;
 };
 
 // Reads every report the child made before it died.
 void read_reports(int fd, Saved& saved) {
   int n = 0;
   while (read(fd, &n, sizeof n) == sizeof n) {
-    if (n > 0) saved.added.insert(n), saved.last = n;
-    else saved.updated.insert(-n);
+    if (n > 0) {
+      saved.added.insert(n);
+    } else {
+      saved.updated.insert(-n);
+    }
   }
 }
 
@@ -101,7 +103,7 @@ TEST(KeyedStoreCrashTest, KilledSavesLoseNothingReportedAndLeaveSoundFiles) {
   close_all_files();
 
   std::mt19937 random(20240601);
-  std::uniform_int_distribution<int> kill_after_ms(2, 60);
+  std::uniform_int_distribution<int> kill_after_ms(2, 100);
   Saved saved;
   for (int round = 0; round < kRounds; ++round) {
     int pipe_fds[2];
@@ -110,7 +112,9 @@ TEST(KeyedStoreCrashTest, KilledSavesLoseNothingReportedAndLeaveSoundFiles) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(pipe_fds[0]);
-      save_until_killed(path, saved.last + 1, pipe_fds[1]);
+      // Each child numbers its securities apart: a save done but not yet reported when the kill
+      // came is stored, and must not be added again.
+      save_until_killed(path, round * kSavesPerChildAtMost + 1, pipe_fds[1]);
     }
     close(pipe_fds[1]);
     std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms(random)));
