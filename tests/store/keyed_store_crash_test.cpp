@@ -148,7 +148,7 @@ TEST(KeyedStoreCrashTest, KilledSavesLoseNothingReportedAndLeaveSoundFiles) {
       SecurityRecord r = make_security(id, "");
       ASSERT_EQ(find_rec(handle, &r), RF_OK) << id << " was reported saved, round " << round;
       if (saved.updated.count(n) != 0) {
-        EXPECT_EQ(r.coupon, n) << id << " lost its update";
+        EXPECT_EQ(double{r.coupon}, n) << id << " lost its update";
       }
     }
     close_all_files();

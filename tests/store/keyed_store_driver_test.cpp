@@ -218,7 +218,7 @@ TEST_F(KeyedStoreTest, AnotherProgramHoldingTheFilesGivesLockedAfterTheRetries) 
                                                     "Record in File " + path_ + " is locked"}));
   ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
   EXPECT_EQ(find_rec(handle, &r), RF_OK);
-  EXPECT_EQ(r.coupon, 8.5);
+  EXPECT_EQ(double{r.coupon}, 8.5);
   EXPECT_EQ(add_rec(handle, &added), RF_OK);
 }
 

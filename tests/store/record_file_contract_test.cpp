@@ -131,7 +131,7 @@ TEST_P(RecordFileContractTest, UpdateAndDeleteWorkOnTheCurrentRecord) {
   ASSERT_EQ(update_rec(handle_, &r), RF_OK);
   SecurityRecord again = with_id("D200");
   ASSERT_EQ(find_rec(handle_, &again), RF_OK);
-  EXPECT_EQ(again.coupon, 9.75);
+  EXPECT_EQ(double{again.coupon}, 9.75);
 
   ASSERT_EQ(delete_rec(handle_, &again), RF_OK);
   SecurityRecord gone = with_id("D200");
