@@ -1,0 +1,69 @@
+// One open security database on SQLite: a connection to the data file (TARVELIN.DAT) with the key
+// file (TARVELIN.K01) attached as "k01", laid out after one record type of the store dictionary.
+// Opening an existing pair checks that both files are ours and that their tables match the
+// dictionary before anything is written; creating a pair makes both files in one transaction.
+// Both files use a rollback journal, so a change spanning them commits atomically. The connection
+// never loads extensions, runs no triggers and never waits on a lock held by another process
+// (each try is one quick try). Every value reaches SQL through bound parameters; only dictionary
+// names, checked as plain identifiers, are written into statements. Nothing here throws.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+#include "store/store_dictionary.h"
+
+namespace tarvelin {
+
+// SQLite's result code and message for a failure; code 0 when there is none.
+struct StoreError {
+  int code = SQLITE_OK;
+  std::string message;
+};
+
+class StoreConnection {
+ public:
+  // Opens the existing pair. Returns nullptr with error set when a file cannot be opened (code
+  // SQLITE_CANTOPEN), is locked by another process (SQLITE_BUSY), is not an SQLite database or
+  // not one of ours (SQLITE_NOTADB), or holds tables other than the dictionary's (SQLITE_SCHEMA).
+  static std::unique_ptr<StoreConnection> open(const std::string& data_file,
+                                               const std::string& key_file,
+                                               const DictionaryRecord& record, StoreError& error);
+
+  // Creates both files with the dictionary's empty tables. Requires: the data file is missing
+  // or empty. A key file with content is refused (SQLITE_CANTOPEN), never written over.
+  static std::unique_ptr<StoreConnection> create(const std::string& data_file,
+                                                 const std::string& key_file,
+                                                 const DictionaryRecord& record, StoreError& error);
+
+  ~StoreConnection();
+  StoreConnection(const StoreConnection&) = delete;
+  StoreConnection& operator=(const StoreConnection&) = delete;
+
+  sqlite3* db() const { return db_; }
+  const DictionaryRecord& record() const { return record_; }
+
+  // Runs statements without parameters; returns SQLite's result code.
+  int exec(const char* sql) const;
+
+  // The error of the last failed call on this connection.
+  StoreError last_error() const;
+
+  // An explicit transaction begun by the record-file layer is open.
+  bool in_user_transaction = false;
+
+ private:
+  StoreConnection(sqlite3* db, DictionaryRecord record) : db_(db), record_(std::move(record)) {}
+  sqlite3* db_;
+  DictionaryRecord record_;
+};
+
+// The declared SQL type of a dictionary field's column.
+const char* column_type(StoredKind kind);
+
+// A dictionary name written into SQL: the checked identifier in double quotes.
+std::string quoted(const std::string& identifier);
+
+}  // namespace tarvelin

@@ -1,0 +1,164 @@
+#include "store/store_dictionary.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace tarvelin {
+namespace {
+
+constexpr size_t kMaxNameLength = 47;
+
+struct KindName {
+  const char* word;
+  StoredKind kind;
+  int size;  // 0: the size is given on the line (text)
+};
+
+constexpr KindName kKinds[] = {
+    {"text", StoredKind::Text, 0},      {"int16", StoredKind::Int16, 2},
+    {"int32", StoredKind::Int32, 4},    {"real32", StoredKind::Real32, 4},
+    {"real64", StoredKind::Real64, 8},  {"date", StoredKind::Date, 6},
+    {"seconds", StoredKind::Seconds, 4},
+};
+
+std::vector<std::string> words_of(std::string_view line) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(line)};
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+const KindName* kind_named(std::string_view word) {
+  for (const KindName& k : kKinds) {
+    if (word == k.word) return &k;
+  }
+  return nullptr;
+}
+
+// A whole positive decimal number no larger than the biggest record field, or 0.
+int size_of(std::string_view word) {
+  if (word.empty() || word.size() > 4) return 0;
+  int value = 0;
+  for (char c : word) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+template <typename Named>
+bool name_taken(const std::vector<Named>& items, std::string_view name) {
+  for (const Named& item : items) {
+    if (same_name(item.name, name)) return true;
+  }
+  return false;
+}
+
+int field_index(const DictionaryRecord& record, std::string_view name) {
+  for (size_t i = 0; i < record.fields.size(); ++i) {
+    if (same_name(record.fields[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Parses one statement into the dictionary; returns the reason it is refused, empty on success.
+std::string parse_statement(const std::vector<std::string>& w, StoreDictionary& dictionary) {
+  const std::string& verb = w[0];
+  if (verb == "record") {
+    if (w.size() != 2) return "record takes one name";
+    if (!plain_identifier(w[1])) return "record name is not a plain identifier";
+    if (dictionary.record(w[1]) != nullptr) return "record type given twice";
+    dictionary.records.push_back({w[1], {}, {}});
+    return {};
+  }
+  if (dictionary.records.empty()) return "a record line must come first";
+  DictionaryRecord& record = dictionary.records.back();
+  if (verb == "field") {
+    if (w.size() < 3 || w.size() > 4) return "field takes a name, a kind and for text a size";
+    if (!plain_identifier(w[1])) return "field name is not a plain identifier";
+    if (name_taken(record.fields, w[1])) return "field given twice";
+    const KindName* kind = kind_named(w[2]);
+    if (kind == nullptr) return "unknown field kind";
+    const bool sized = kind->size == 0;
+    if (w.size() != (sized ? 4u : 3u)) return "only text fields take a size";
+    const int size = sized ? size_of(w[3]) : kind->size;
+    if (size == 0) return "bad field size";
+    record.fields.push_back({w[1], kind->kind, size});
+    return {};
+  }
+  if (verb == "key") {
+    if (w.size() != 4) return "key takes a name, a field and unique or duplicates";
+    if (!plain_identifier(w[1])) return "key name is not a plain identifier";
+    if (name_taken(record.keys, w[1])) return "key given twice";
+    const int field = field_index(record, w[2]);
+    if (field < 0) return "key on an unknown field";
+    if (w[3] != "unique" && w[3] != "duplicates") return "key must be unique or duplicates";
+    record.keys.push_back({w[1], field, w[3] == "unique"});
+    return {};
+  }
+  return "unknown statement";
+}
+
+}  // namespace
+
+const DictionaryRecord* StoreDictionary::record(std::string_view name) const {
+  for (const DictionaryRecord& r : records) {
+    if (same_name(r.name, name)) return &r;
+  }
+  return nullptr;
+}
+
+bool plain_identifier(std::string_view name) {
+  if (name.empty() || name.size() > kMaxNameLength) return false;
+  const auto first = static_cast<unsigned char>(name[0]);
+  if (!(std::isalpha(first) || first == '_') || first > 127) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u > 127 || !(std::isalnum(u) || u == '_')) return false;
+  }
+  return true;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
+    const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 'a' + 'A') : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::optional<StoreDictionary> parse_store_dictionary(std::string_view text, std::string* error) {
+  StoreDictionary dictionary;
+  int line_number = 0;
+  while (!text.empty()) {
+    ++line_number;
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    line = line.substr(0, line.find('#'));
+    const std::vector<std::string> words = words_of(line);
+    if (words.empty()) continue;
+    const std::string reason = parse_statement(words, dictionary);
+    if (!reason.empty()) {
+      if (error != nullptr) *error = "line " + std::to_string(line_number) + ": " + reason;
+      return std::nullopt;
+    }
+  }
+  return dictionary;
+}
+
+std::optional<StoreDictionary> read_store_dictionary(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error != nullptr) *error = "cannot read " + path;
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_store_dictionary(text.str(), error);
+}
+
+}  // namespace tarvelin
