@@ -131,6 +131,7 @@ class LineParser {
       state_ = State::kText;
       return true;
     }
+    if (c == '}' && state_ == State::kLinkText) return set(error, "cross-reference without a target");
     if (c == '|' && state_ == State::kLinkText) {
       if (text_.size() == span_start_) return set(error, "cross-reference without text");
       state_ = State::kLinkTarget;
