@@ -5,6 +5,9 @@
 // it for the whole run, and the databases close with it. Everything read from a file is checked
 // against the file and the buffers before use: a damaged file gives the failure results below,
 // never a read outside a buffer. No call throws; exhausted memory is a failure result too.
+// The viewer's reasons follow from the results: help_open failed -> "Can't open help file.",
+// help_find_context 0 -> "Can't find help topic.", help_read_topic 0 -> "Bad context number.",
+// help_decompress non-zero -> "Text decompression error.".
 //
 // A context value is 32 bits: the high word is a database's handle, the low word a context number
 // from 1, or, with bit 15 set, a topic number (bits 0 to 14); low word 0 is the database itself.
