@@ -90,12 +90,6 @@ int compare_dates(const CalDate& a, const CalDate& b) {
 
 double date_to_number(const CalDate& d) { return 100.0 * (100.0 * d.year + d.month) + d.day; }
 
-CalDate number_to_date(double x) {
-  auto year = static_cast<int32_t>(x * 0.0001);
-  auto r = static_cast<int32_t>(x - 10000.0 * year);
-  return CalDate{narrow(year), narrow(r / 100), narrow(r % 100)};
-}
-
 bool is_leap_year(int year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
 
 int days_in_month(int year, int month) {

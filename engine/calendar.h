@@ -34,7 +34,11 @@ inline bool date_after(const CalDate& a, const CalDate& b) { return compare_date
 // The date number 10000 * year + 100 * month + day (0 stands for no date).
 double date_to_number(const CalDate& d);
 // The calendar date of a date number; 0 gives 0, 0, 0.
-CalDate number_to_date(double x);
+inline CalDate number_to_date(double x) {
+  auto year = static_cast<int32_t>(x * 0.0001);
+  auto r = static_cast<int32_t>(x - 10000.0 * year);
+  return CalDate{static_cast<int16_t>(year), static_cast<int16_t>(r / 100), static_cast<int16_t>(r % 100)};
+}
 
 bool is_leap_year(int year);
 // 29 for February of a leap year, otherwise the common-year length of the month (0 for a month

@@ -1,5 +1,5 @@
 // Powers of the discount factor v = 1 / (1 + y) at one yield per period, for the price formulas:
-// v^x, the annuity a(n) = (1 - v^n) / y and their derivatives with respect to y. Computed from
+// v^x and (1 + y)^x, the annuity a(n) = (1 - v^n) / y and their derivatives with respect to y. Computed from
 // log(1 + y) once, so that each power costs one exponential and yields near 0 keep their
 // precision; a(n) at y = 0 is its limit n. At 1 + y <= 0 the guarded powers stand in.
 #pragma once
@@ -18,6 +18,10 @@ class Discounting {
   // v^x.
   double v(double x) const {
     return positive_ ? std::exp(-x * log_growth_) : safe_pow(safe_div(1, 1 + y_), x);
+  }
+  // (1 + y)^x.
+  double growth(double x) const {
+    return positive_ ? std::exp(x * log_growth_) : safe_pow(1 + y_, x);
   }
   // a(n) = (1 - v^n) / y, the value of n coupons of 1.
   double annuity(double n) const {

@@ -1,7 +1,9 @@
 #include "engine/measure_items.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/conventions.h"
 #include "engine/guarded_math.h"
@@ -121,8 +123,23 @@ double tick_value(const SecurityRecord& r, const ResultItems& it, double dP) {
 
 }  // namespace
 
+namespace {
+
+// The fixed-point text of x with the given decimals, as printf's "%.*lf" writes it, at out;
+// returns the end of the text (not terminated), or out itself when the text does not fit.
+char* write_fixed(char* out, char* limit, double x, int decimals) {
+  std::to_chars_result r = std::to_chars(out, limit, x, std::chars_format::fixed, decimals);
+  return r.ec == std::errc() ? r.ptr : out;
+}
+
+}  // namespace
+
 void format_32nds(double price, char (&out)[24]) {
-  std::snprintf(out, sizeof out, "(%03.2lf 32nds)", in_32nds(price - std::trunc(price)));
+  // "(%03.2lf 32nds)": the number always has at least four characters, so the width adds nothing.
+  char* p = out;
+  *p++ = '(';
+  p = write_fixed(p, out + sizeof out - 8, in_32nds(price - std::trunc(price)), 2);
+  std::memcpy(p, " 32nds)", 8);
 }
 
 double item_text_marker(const SecurityRecord&, ResultItems&) { return 0; }
@@ -294,7 +311,9 @@ double item_breakeven_rate(const SecurityRecord& r, ResultItems& it) {
 double item_reinvestment_yield(const SecurityRecord& r, ResultItems& it) {
   const HoldingTerms h = holding_terms(r, it);
   const double y = holding_yield(h, safe_div(r.revestment, h.f * 100), h.tg);
-  std::snprintf(it.reinvestment_text, sizeof it.reinvestment_text, "%.*lf", kReinvestmentDecimals, y);
+  char* end = write_fixed(it.reinvestment_text, it.reinvestment_text + sizeof it.reinvestment_text - 1, y,
+                          kReinvestmentDecimals);
+  *end = 0;
   return y;
 }
 

@@ -45,7 +45,9 @@ double simple_yield_from_price(double days, double B, double P, double RV) {
 double mul_div(double a, double b, double c) { return safe_div(a * b, c); }
 
 double round_price(double x, int method, int digits) {
-  const double scale = std::pow(10.0, digits);
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double scale = digits >= 0 && digits < 16 ? kPowersOfTen[digits] : std::pow(10.0, digits);
   const double half = method == ROUND_HALF_UP ? 0.5 : 0.0;
   return std::floor(scale * x + half) / scale;
 }
@@ -56,6 +58,35 @@ double PeriodTerms::AF() const {
 double PeriodTerms::FC() const { return safe_div(DBN, DBP) + PBF; }
 double PeriodTerms::TF() const { return safe_div(DSN, E) + PSF; }
 double PeriodTerms::LF() const { return safe_div(DPM, DMP) + PLM; }
+
+namespace {
+
+// The several-period price and its slope only, for the solver: the powers come from one
+// logarithm and three exponentials.
+PriceValue multi_period_slope(double AF, double FC, double TF, double LF, double N, double c,
+                              double RV, double y, double P) {
+  const double coupon = 100 * c;
+  const double K = RV + coupon * LF;
+  const double n = N - 1;
+  const double last = n + LF;
+  if (!(1 + y > 0) || y == 0) {
+    const PriceDerivatives d = multi_period_derivatives(AF, FC, TF, LF, N, c, RV, y);
+    return price_value(d.price - P, d.first);
+  }
+  const double log_growth = std::log1p(y);
+  const double v = 1 / (1 + y);
+  const double shrink = std::expm1(-n * log_growth);  // v^n - 1
+  const double vn = 1 + shrink;
+  const double annuity = -shrink / y;
+  const double annuity_d1 = (n * vn * v - annuity) / y;
+  const double v_last = LF == 0 ? vn : vn * std::exp(-LF * log_growth);
+  const double vt = std::exp(-TF * log_growth);
+  const double G = coupon * FC + coupon * annuity + K * v_last;
+  const double G1 = coupon * annuity_d1 - K * last * v_last * v;
+  return price_value(vt * G - coupon * AF - P, -TF * vt * v * G + vt * G1);
+}
+
+}  // namespace
 
 PriceDerivatives multi_period_derivatives(double AF, double FC, double TF, double LF, double N,
                                           double c, double RV, double y) {
@@ -98,10 +129,8 @@ PriceValue price_function(double y, const double* t) {
   const double AF = t[PT_AF], FC = t[PT_FC], TF = t[PT_TF], LF = t[PT_LF], N = t[PT_N], c = t[PT_C],
                RV = t[PT_RV], P = t[PT_P];
   const double coupon = 100 * c;
-  if (static_cast<int>(t[PT_METHOD]) != YLD_US_TREAS) {
-    PriceDerivatives p = multi_period_derivatives(AF, FC, TF, LF, N, c, RV, y);
-    return price_value(p.price - P, p.first);
-  }
+  if (static_cast<int>(t[PT_METHOD]) != YLD_US_TREAS)
+    return multi_period_slope(AF, FC, TF, LF, N, c, RV, y, P);
   const Discounting d(y);
   const double K = RV + coupon * LF;
   double H, H1, simple_periods;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/discounting.h"
 #include "engine/guarded_math.h"
 
 namespace tarvelin {
@@ -17,6 +18,8 @@ constexpr double kSmallStep = 5e-6;
 constexpr int kMaxBracketSteps = 60;
 constexpr double kMaxYieldPerPeriod = 1e7;
 constexpr int kMaxBracketedEvaluations = 200;
+// |f| at a bracket closed to a double's precision: below it the bracket held a root, above it a pole.
+constexpr double kClosedBracketTolerance = 1e-6;
 
 bool opposite_signs(double a, double b) { return (a < 0 && b > 0) || (a > 0 && b < 0); }
 
@@ -48,7 +51,8 @@ bool find_bracket(PriceFunction fn, const double* terms, double x0, double f0, b
 
 // Newton's method kept inside the bracket: a step that would leave it, or that shrinks too slowly,
 // is replaced by bisection. Ends when the price function reports convergence or the bracket has
-// closed to the precision of a double.
+// closed to the precision of a double; a bracket that closes on a pole instead of a root (the
+// price function jumps there) is no root, and gives NaN.
 double solve_in_bracket(PriceFunction fn, const double* terms, Bracket b) {
   double x = std::fabs(b.f_lo) < std::fabs(b.f_hi) ? b.lo : b.hi;
   double last_step = b.hi - b.lo;
@@ -74,23 +78,86 @@ double solve_in_bracket(PriceFunction fn, const double* terms, Bracket b) {
       step = 0.5 * (b.hi - b.lo);
       x = b.lo + step;
     }
-    if (!(b.hi - b.lo > 4 * std::numeric_limits<double>::epsilon() * (1 + std::fabs(x)))) return x;
+    if (!(b.hi - b.lo > 4 * std::numeric_limits<double>::epsilon() * (1 + std::fabs(x))))
+      return std::fabs(fn(x, terms).f) < kClosedBracketTolerance ? x : NAN;
   }
   return x;
 }
 
-// The root near an estimate where the plain iteration stopped without converging; 0 when the
-// price function has no sign change above -1.
-double safeguarded_root(PriceFunction fn, const double* terms, double estimate) {
+// Newton steps from x0, each halved until it lowers |f|, until the price function changes sign.
+// Finds the root's side where a full Newton step overshoots into a region of no use (across a
+// pole, or where powers overflow).
+bool damped_newton_bracket(PriceFunction fn, const double* terms, double x0, PriceValue v0,
+                           Bracket& out) {
+  double x = x0;
+  PriceValue v = v0;
+  for (int k = 0; k < kMaxBracketSteps; ++k) {
+    if (v.df == 0 || !std::isfinite(v.df)) return false;
+    double step = -v.f / v.df;
+    bool moved = false;
+    for (int halving = 0; halving < kMaxBracketSteps && !moved; ++halving, step *= 0.5) {
+      const double t = x + step;
+      if (!(t > -1) || t > kMaxYieldPerPeriod) continue;
+      PriceValue w = fn(t, terms);
+      if (w.converged || opposite_signs(w.f, v.f)) {
+        out = t < x ? Bracket{t, w.f, x, v.f} : Bracket{x, v.f, t, w.f};
+        return true;
+      }
+      if (std::isfinite(w.f) && std::fabs(w.f) < std::fabs(v.f)) {
+        x = t;
+        v = w;
+        moved = true;
+      }
+    }
+    if (!moved) return false;
+  }
+  return false;
+}
+
+// The points of opposite sign that the plain iteration met, inside the domain above -1.
+struct SignsSeen {
+  bool above = false, below = false;
+  double x_above = 0, f_above = 0, x_below = 0, f_below = 0;
+
+  void note(double x, double f) {
+    if (!(x > -1) || !std::isfinite(f)) return;
+    if (f > 0) {
+      above = true;
+      x_above = x;
+      f_above = f;
+    } else if (f < 0) {
+      below = true;
+      x_below = x;
+      f_below = f;
+    }
+  }
+  bool bracket(Bracket& b) const {
+    if (!above || !below) return false;
+    b = x_above < x_below ? Bracket{x_above, f_above, x_below, f_below}
+                          : Bracket{x_below, f_below, x_above, f_above};
+    return true;
+  }
+};
+
+// The root near an estimate where the plain iteration stopped without converging, starting from
+// the sign change it met when there was one; 0 when the price function has no sign change above -1.
+double safeguarded_root(PriceFunction fn, const double* terms, double estimate, const SignsSeen& seen) {
+  Bracket b{};
+  if (seen.bracket(b)) {
+    const double root = solve_in_bracket(fn, terms, b);
+    if (!std::isnan(root)) return root;
+  }
   double x0 = std::isfinite(estimate) && estimate > -1 ? estimate : kStartYield;
   PriceValue v0 = fn(x0, terms);
   if (v0.converged) return x0;
   if (std::isnan(v0.f)) return 0;
-  // Look first where Newton points, then the other way.
+  // Follow Newton with damping; failing that, widen the search either way, Newton's side first.
   bool upward = v0.df != 0 ? -v0.f / v0.df > 0 : v0.f < 0;
-  Bracket b{};
-  if (find_bracket(fn, terms, x0, v0.f, upward, b) || find_bracket(fn, terms, x0, v0.f, !upward, b))
-    return solve_in_bracket(fn, terms, b);
+  if (damped_newton_bracket(fn, terms, x0, v0, b) || find_bracket(fn, terms, x0, v0.f, upward, b) ||
+      find_bracket(fn, terms, x0, v0.f, !upward, b)) {
+    const double root = solve_in_bracket(fn, terms, b);
+    return std::isnan(root) ? 0 : root;
+  }
   return 0;
 }
 
@@ -111,20 +178,24 @@ PriceValue single_payment_price(double y, const double* t) {
 PriceValue total_return_price(double y, const double* t) {
   const double TF = t[0], LF = t[1], N = t[2], tg = t[3], tc = t[4], RV = t[5], AI = t[6], c = t[7],
                P = t[8], FC = t[9], LC = t[10];
+  const Discounting d(y);
   const double g = 1 + y;
-  auto w = [g](double x) { return safe_pow(g, x); };
-  auto dw = [g](double x) { return x * safe_pow(g, x - 1); };
   const double end = LF + N - 1;  // periods from the first coupon's period to the end
+  const double w_end = d.growth(end);
+  const double w_lf = LF == 0 ? 1 : d.growth(LF);
+  const double w_tf = d.growth(TF);
+  // Derivatives of (1 + y)^x are x (1 + y)^(x - 1).
+  auto slope = [g](double x, double w) { return safe_div(x * w, g); };
   // Coupons after the first, grown to the end: (1+y)^LF ((1+y)^(N-1) - 1) / y.
-  const double grown = w(end) - w(LF);
+  const double grown = w_end - w_lf;
   const double later = safe_div(grown, y);
-  const double later_d = safe_div((dw(end) - dw(LF)) * y - grown, y * y);
-  const double num = (1 - tc) * (100 * c * (later + FC * w(end)) + LC) - (w(TF) - tc) * AI * w(end) +
+  const double later_d = safe_div((slope(end, w_end) - slope(LF, w_lf)) * y - grown, y * y);
+  const double num = (1 - tc) * (100 * c * (later + FC * w_end) + LC) - (w_tf - tc) * AI * w_end +
                      (1 - tg) * RV;
-  const double num_d = (1 - tc) * 100 * c * (later_d + FC * dw(end)) -
-                       (dw(TF) * AI * w(end) + (w(TF) - tc) * AI * dw(end));
-  const double den = w(end + TF) - tg;
-  const double den_d = dw(end + TF);
+  const double num_d = (1 - tc) * 100 * c * (later_d + FC * slope(end, w_end)) -
+                       (slope(TF, w_tf) * AI * w_end + (w_tf - tc) * AI * slope(end, w_end));
+  const double den = w_end * w_tf - tg;
+  const double den_d = slope(end + TF, w_end * w_tf);
   return price_value(safe_div(num, den) - P, safe_div(num_d * den - num * den_d, den * den));
 }
 
@@ -133,16 +204,20 @@ PriceValue total_return_price(double y, const double* t) {
 double solve_yield(PriceFunction fn, const double* terms) {
   double x = kStartYield;
   double next = x;
+  SignsSeen seen;
   for (int i = 0; i < kMaxNewtonEvaluations; ++i) {
     PriceValue v = fn(x, terms);
     if (v.converged) return x;
+    seen.note(x, v.f);
     next = x - safe_div(v.f, v.df);
+    // From a NaN estimate every later one is NaN too: the iteration cannot converge.
+    if (std::isnan(next)) break;
     if (std::fabs(next - x) <= kSmallStep) break;
     x = next;
   }
   // A small step or the evaluation cap is no proof of a root: a monthly-pay bond from 0.05 per
   // month overshoots far below its root, and a small step can stop short in the third decimal.
-  return safeguarded_root(fn, terms, next);
+  return safeguarded_root(fn, terms, next, seen);
 }
 
 double single_payment_yield(double n, double days, double basis, double P) {
