@@ -4,8 +4,6 @@
 
 namespace tarvelin {
 
-double safe_div(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
-
 double safe_pow(double a, double b) {
   if (a == 0.0 && b <= 0.0) return 0.0;
   if (a < 0.0 && b != std::floor(b)) return 0.0;

@@ -6,7 +6,7 @@
 namespace tarvelin {
 
 // a / b; 0 when b is 0 (so 5 / 0 and 0 / 0 are both 0).
-double safe_div(double a, double b);
+inline double safe_div(double a, double b) { return b == 0.0 ? 0.0 : a / b; }
 
 // a raised to b; 0 when a is 0 and b <= 0 (so 0^0 is 0), and 0 when a is negative and b is not a
 // whole number. Otherwise the ordinary power.
