@@ -40,7 +40,9 @@ struct ButtonPalettes {
 int button_menu(std::span<const Button> buttons, const ButtonPalettes& palettes, int start,
                 int help_topic);
 
-// The hot key of a label (see Button); 0 for a blank label.
+// The hot key of a label (see Button), upper-cased; 0 for a blank label.
 int hot_key(const char* label);
+// Where in the label its hot key stands; -1 for a blank label.
+int hot_key_index(const char* label);
 
 }  // namespace tarvelin

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "forms/keys.h"
-#include "forms/window_stack.h"
 
 namespace tarvelin {
 namespace {
@@ -17,6 +16,7 @@ struct Region {
   int code;
   int item;
   std::string name;
+  const void* owner = nullptr;
 };
 
 // A hit: a region or a key bar item, with the level it belongs to.
@@ -55,13 +55,6 @@ Hit hit_at(int row, int column) {
     if (!inside(it->rect, row, column)) continue;
     return {true, it->rect, it->level, it->code, it->item, it->name};
   }
-  if (const detail::Window* bar = detail::key_bar_at(row, column)) {
-    for (const auto& spot : bar->spots) {
-      int first = bar->column + spot.first_column - 1, last = bar->column + spot.last_column - 1;
-      if (column >= first && column <= last)
-        return {true, {bar->row, first, bar->row, last}, bar->spot_level, spot.code, -1, "KEYBAR"};
-    }
-  }
   return hit;
 }
 
@@ -73,6 +66,15 @@ void add_mouse_region(const MouseRect& rect, int code, int item, const std::stri
     return r.rect == rect && r.level == m.level && r.name == name;
   });
   if (!known) m.regions.push_back({rect, m.level, code, item, name});
+}
+
+void add_owned_mouse_region(const void* owner, const MouseRect& rect, int code) {
+  auto& m = mr();
+  m.regions.push_back({rect, m.level, code, -1, "KEYBAR", owner});
+}
+
+void remove_owned_mouse_regions(const void* owner) {
+  std::erase_if(mr().regions, [&](const Region& r) { return r.owner == owner; });
 }
 
 void remove_mouse_regions(const std::string& name) {

@@ -2,8 +2,7 @@
 // Mouse regions: screen rectangles through which clicks become key codes and item choices.
 // Each open box, menu or list is one interaction level above the screen under it; a region
 // belongs to the level that was current when it was registered. Of the regions under the
-// mouse the one registered last wins, and the key bar items of the visible key bar come after
-// all of them. At the current level a press only selects the region's item (see `mouse_state`)
+// mouse the one registered last wins, whether or not it is covered on the screen. At the current level a press only selects the region's item (see `mouse_state`)
 // and a release also queues the region's key code. Over a region of a lower level, a press or a
 // release queues one Esc per level in between and then the region's key code, so that the
 // pieces above close before the key arrives; the rest of that click is then ignored.
@@ -50,6 +49,11 @@ const MouseState& mouse_state();
 // Feeds one console mouse event through the regions and answers the key `get_key` returns for
 // it: keys::MPress, keys::MRelease, keys::Esc (secondary release), or 0 when it is ignored.
 int mouse_event(const InputEvent& event);
+
+// Regions that belong to an owner (a key bar registers one per item): registered at the current
+// level like any other, and removed together whatever their level.
+void add_owned_mouse_region(const void* owner, const MouseRect& rect, int code);
+void remove_owned_mouse_regions(const void* owner);
 
 // Empties the regions and levels (used when the toolkit is set up afresh).
 void reset_mouse();

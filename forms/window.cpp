@@ -34,23 +34,6 @@ void put_cell(Window& window, int row, int column, int palette, int ch) {
   window.changed = true;
 }
 
-namespace {
-bool covers(const Window& w, int row, int column) {
-  return row >= w.row && row < w.row + w.height && column >= w.column && column < w.column + w.width;
-}
-}  // namespace
-
-const Window* key_bar_at(int row, int column) {
-  auto& stack = window_stack().stack;
-  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-    const Window& w = **it;
-    if (w.deleted) continue;
-    if (w.key_bar && covers(*w.key_bar, row, column)) return w.key_bar.get();
-    if (covers(w, row, column)) return nullptr;
-  }
-  return nullptr;
-}
-
 }  // namespace detail
 
 using detail::Window;
@@ -178,6 +161,7 @@ void delete_w() {
     return;
   }
   s.current->deleted = true;
+  if (s.current->key_bar) remove_owned_mouse_regions(s.current->key_bar.get());
   // The nearest live window below the deleted one becomes current; the base window is never
   // deleted, so there always is one.
   auto it = std::find_if(s.stack.begin(), s.stack.end(), [&](auto& w) { return w.get() == s.current; });

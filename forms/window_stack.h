@@ -1,6 +1,6 @@
 #pragma once
 // Inside the toolkit only: the window stack that window.h operates on, so that the key bar and
-// the mouse regions can reach a window's key bar and the visible bar. Not for screens.
+// the mouse regions can reach a window's key bar. Not for screens.
 
 #include <memory>
 #include <vector>
@@ -9,20 +9,13 @@
 
 namespace tarvelin::detail {
 
-// One clickable item of a key bar: columns on the bar's row and the code it delivers.
-struct KeyBarSpot {
-  int first_column, last_column, code;
-};
-
 struct Window {
   int row = 1, column = 1, height = 0, width = 0;
   int tag = 0;
   std::vector<Cell> cells;  // height × width, row by row
   bool changed = true;      // content changed or window appeared since the last update
   bool deleted = false;
-  std::unique_ptr<Window> key_bar;  // created on first keys_w
-  std::vector<KeyBarSpot> spots;    // on a key bar window: its clickable items
-  int spot_level = 0;               // the interaction level its items were drawn at
+  std::unique_ptr<Window> key_bar;  // created on first keys_w; its items are mouse regions
 };
 
 struct WindowStack {
@@ -42,7 +35,5 @@ WindowStack& window_stack();
 // Writes one cell of a window, clipped to it, and marks the window changed.
 void put_cell(Window& window, int row, int column, int palette, int ch);
 
-// The key bar that shows at a screen cell: null when no bar is there or a window covers it.
-const Window* key_bar_at(int row, int column);
 
 }  // namespace tarvelin::detail
