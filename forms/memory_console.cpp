@@ -86,6 +86,7 @@ void MemoryConsole::clear_all() {
 }
 
 InputEvent MemoryConsole::read_event() {
+  if (observer_) observer_();
   if (script_.empty())
     fail("the key script is used up after " + std::to_string(events_read_) +
          " events: the code under test asked for another key");

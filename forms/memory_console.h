@@ -6,6 +6,7 @@
 // hanging.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ class MemoryConsole final : public Console {
   void right_release(int row, int column);
   void resize();
   std::size_t script_left() const { return script_.size(); }
+  // Called each time the program reads an event, before it is delivered: lets a test look at
+  // the screen as the user sees it before each key.
+  void on_read(std::function<void()> observer) { observer_ = std::move(observer); }
 
   // What the console shows.
   const Cell& cell(int row, int column) const;
@@ -73,6 +77,7 @@ class MemoryConsole final : public Console {
   std::vector<Cell> grid_;
   Palette palette_{};
   std::deque<InputEvent> script_;
+  std::function<void()> observer_;
   long events_read_ = 0;
   long cells_written_ = 0;
   int bells_ = 0, flushes_ = 0, clears_ = 0;
