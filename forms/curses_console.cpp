@@ -310,9 +310,11 @@ class CursesConsole final : public Console {
       return true;
     }
     if (next == '[' || next == 'O') {
-      drop_sequence(next == '[');
+      bool dropped = drop_sequence(next == '[');
       wtimeout(stdscr, -1);
-      return false;
+      if (dropped || next == '[') return false;
+      event = key(keys::alt('o'));  // Esc O with nothing after it is Alt-O
+      return true;
     }
     wtimeout(stdscr, -1);
     int c = static_cast<int>(next);
@@ -326,12 +328,15 @@ class CursesConsole final : public Console {
   }
 
   // Reads the rest of an escape sequence the terminal entry does not know: up to a final byte
-  // for "Esc [", one character for "Esc O".
-  void drop_sequence(bool csi) {
+  // for "Esc [", one character for "Esc O". False when nothing followed.
+  bool drop_sequence(bool csi) {
     wint_t c = 0;
-    while (wget_wch(stdscr, &c) == OK) {
-      if (!csi || (c >= 0x40 && c <= 0x7e)) return;
+    bool any = false;
+    while (wget_wch(stdscr, &c) != ERR) {
+      any = true;
+      if (!csi || (c >= 0x40 && c <= 0x7e)) break;
     }
+    return any;
   }
 
   bool mouse_event(InputEvent& event) {

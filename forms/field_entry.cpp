@@ -312,7 +312,7 @@ int Editor::run() {
       type(key);
     }
   }
-  if (numeric() && text_.empty()) text_ = "0";
+  if (numeric() && text_.empty()) text_.assign(1, '0');
   paint(field_.show_palette, is_ending_key(end_key_));
   store_text(field_, text_);
   pic_restore_sign(field_, negative_);

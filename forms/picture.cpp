@@ -123,7 +123,9 @@ bool pic_prepare(FieldDescriptor& field, const char* picture) {
 
 void pic_restore_sign(FieldDescriptor& field, bool negative) {
   if (!negative || !field.text) return;
-  store_text(field, "-" + std::string(field.text, text_length(field)));
+  std::string signed_text(1, '-');
+  signed_text.append(field.text, text_length(field));
+  store_text(field, signed_text);
 }
 
 std::string pic_cells(std::int16_t kind, const std::string& text, const char* picture,
@@ -207,7 +209,7 @@ std::string num_to_text(double value, int width, int decimals) {
       ++c;
       up = false;
     }
-    if (up) text.insert(i, "1");  // the carry ran out of the first digit
+    if (up) text.insert(text.begin() + static_cast<std::ptrdiff_t>(i), '1');  // the carry ran out of the first digit
   }
   text.erase(text.find_last_not_of('0') + 1);
   if (!text.empty() && text.back() == '.') text.pop_back();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ struct TestField {
     field.kind = kind;
     field.text = buffer.data();
     field.input = edit_field;
-    std::strncpy(buffer.data(), text, static_cast<std::size_t>(field.width));
+    std::memcpy(buffer.data(), text, std::min(std::strlen(text), static_cast<std::size_t>(field.width)));
   }
   std::string text() const { return std::string(buffer.data()); }
   std::vector<char> buffer;
