@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -338,7 +339,10 @@ void help_viewer_init(std::string_view path) {
   help_hook = &help_viewer_show;
 }
 
-HelpViewer& help_viewer() { return *viewer_slot(); }
+HelpViewer& help_viewer() {
+  assert(viewer_slot() && "help_viewer_init has run");
+  return *viewer_slot();
+}
 
 void help_viewer_show(int context_number) {
   if (auto& viewer = viewer_slot()) viewer->show_help(context_number);
