@@ -9,6 +9,7 @@
 #include "forms/mouse.h"
 #include "forms/picture.h"
 #include "forms/window.h"
+#include "help/help_viewer.h"
 #include "screens/form_driver.h"
 #include "screens/main_screen.h"
 #include "store/day_number.h"
@@ -120,6 +121,7 @@ void start_up(Console& console, const ProgramPaths& paths) {
   security_types().load(paths.types_path);
 
   init_w(console);
+  help_viewer_init(paths.help_path);
   field_at = form_field_at;
   register_main_forms();
   select_form(1);
