@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/bond_calculator.h"
 #include "engine/item_values.h"
 #include "engine/security_record.h"
 #include "store/record_binding.h"
@@ -49,7 +50,7 @@ struct ProgramPaths {
 };
 
 struct RunState {
-  SecurityRecord record{};  // the security on the screen; sectype -1 while no type is chosen
+  SecurityRecord record = new_security_record();  // the security on the screen; sectype -1: none
   ResultItems items{};      // values keep from one calculation to the next
 
   int16_t current_form = 4;   // 1 to 14; form 4 at start-up
@@ -78,6 +79,8 @@ struct RunState {
   int date_window_start = 1956;
 
   ProgramPaths paths;
+  // The database name the file area's name field fills in, as the record-file layer opens it.
+  std::string database_name;
 
   // The main screen's record-store binding, its five screen variables and the record image the
   // main screen passes as both page start and current image (never marked deleted).
