@@ -1,8 +1,7 @@
 // The pieces the extension and horizon areas declare their forms with: field descriptors for
 // typed numbers, chosen texts and computed amounts; the form links of a field bound to a record
-// field and of one that is not typed in; the conversions between a field's text and a number or
-// a date of the working record; and the painting of a form's empty field areas. All of it works
-// on the descriptor and text buffer it is handed and on the run state; nothing is kept here.
+// field and of one that is not typed in; and the conversions between a field's text and a
+// number. All of it works on the descriptor and text buffer it is handed; nothing is kept here.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +13,7 @@
 
 namespace tarvelin {
 
-// Indexes of the records fields these areas edit, in the security record's field table
+// Indexes of the record fields these areas edit, in the security record's field table
 // (store/security_fields.h).
 inline constexpr int16_t kParamtField = 40;
 inline constexpr int16_t kHorizonField = 41;
@@ -63,16 +62,5 @@ void write_field_decimals(FieldDescriptor& field, double value);
 void write_field_value(FieldDescriptor& field, double value);
 // The number a field's text holds; 0 for an empty text.
 double field_number(const FieldDescriptor& field);
-
-// The date check of a date field: stores the field text (the digits of "MM-DD-YY") into the
-// record's date text; a text that is given but not a valid date shows "Bad numbers for date (%s)"
-// with the field's picture and answers 0, so the cursor stays in the field; otherwise the date's
-// year, month and day numbers are set as well and the answer is 1. During OP_SHOW and OP_CLEAR
-// every text passes.
-int check_date_field(FieldDescriptor& field, DateText& date, int16_t& year, int16_t& month,
-                     int16_t& day);
-
-// Paints the empty area of every field of a form: its display width of "_" in palette 1.
-void paint_empty_fields(const FormDef& form);
 
 }  // namespace tarvelin

@@ -15,6 +15,7 @@
 #include "forms/window.h"
 #include "screens/area_fields.h"
 #include "screens/form_driver.h"
+#include "screens/main_screen.h"
 #include "screens/results_area.h"
 #include "screens/run_state.h"
 #include "types/security_types.h"
@@ -198,7 +199,7 @@ void extension_command() {
   register_extension_forms();
   const int form = extension_form_number(state.record.cpntype);
   select_form(form);
-  paint_empty_fields(*current_form_def());
+  paint_empty_fields(form);
   paint_labels(form, state.record.partype);
   run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
   select_form(1);

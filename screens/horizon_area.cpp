@@ -11,8 +11,11 @@
 #include "screens/area_fields.h"
 #include "screens/form_driver.h"
 #include "screens/horizon_return.h"
+#include "screens/main_fields.h"
+#include "screens/main_screen.h"
 #include "screens/results_area.h"
 #include "screens/run_state.h"
+#include "types/convention_labels.h"
 #include "types/security_types.h"
 
 namespace tarvelin {
@@ -27,20 +30,6 @@ constexpr const char* kReturnPicture = "xxxxxxxxxxxxxxxxxxxxx";
 constexpr ListArea kBasisArea{16, 69, 5, 12};
 constexpr int kBasisListHelp = 1005;
 
-// A quote below 25 cannot be a price: it is taken for a yield or a discount rate.
-constexpr double kLowestPrice = 25;
-
-// The name shown for a basis code.
-const char* basis_name(int basis) {
-  switch (basis) {
-    case BASIS_PRICE_DECIMAL: return "Price-deci";
-    case BASIS_PRICE_32NDS: return "price-32nd";
-    case BASIS_YIELD: return "Yield";
-    case BASIS_DISCOUNT: return "Discount";
-    default: return "";
-  }
-}
-
 // Horizon date: offers the date typed last and remembers a valid one typed now.
 int offer_horizon_date(FieldDescriptor& field) {
   write_field_text(field, run_state().remembered_horizon_date.c_str());
@@ -48,7 +37,7 @@ int offer_horizon_date(FieldDescriptor& field) {
 }
 int check_horizon_date(FieldDescriptor& field) {
   SecurityRecord& r = run_state().record;
-  if (check_date_field(field, r.horizon, r.dhorizon_y, r.dhorizon_m, r.dhorizon_d) == 0) return 0;
+  if (!check_date_field(field, r.horizon, r.dhorizon_y, r.dhorizon_m, r.dhorizon_d)) return 0;
   run_state().remembered_horizon_date.assign(field.text, strnlen(field.text, static_cast<std::size_t>(field.width)));
   return 1;
 }
@@ -65,31 +54,21 @@ int keep_horizon_value(FieldDescriptor& field) {
   return 1;
 }
 
-// Horizon basis: starts from the basis chosen last; the list opens on the yield or discount rate
-// for a quote that cannot be a price, else on the price basis in use.
+// Horizon basis: starts from the basis chosen last and remembers the one chosen now; the list is
+// the trade basis list's, on the horizon value.
 int offer_horizon_basis(FieldDescriptor&) {
   run_state().record.hrznbasis = run_state().remembered_horizon_basis;
   return 1;
 }
 int choose_horizon_basis(FieldDescriptor& field) {
   RunState& state = run_state();
-  SecurityRecord& r = state.record;
-  const auto entries = horizon_basis_entries(r.cpntype);
-  const int last = static_cast<int>(entries.size()) - 1;
-  int start = 0;
-  if (r.hrznvalue < kLowestPrice) start = last;
-  else if (r.hrznbasis == BASIS_PRICE_DECIMAL || r.hrznbasis == BASIS_PRICE_32NDS) start = r.hrznbasis;
-  write_field_text(field, entries[static_cast<std::size_t>(start)]);
-  show_field(field, field.edit_palette);
-  int choice = choice_list(entries, "Basis", start, kBasisArea, true, kBasisListHelp);
-  if (choice < 0 && last_key == keys::Tab) choice = start;
-  if (choice == last) r.hrznbasis = r.cpntype == CPN_DISCOUNT ? BASIS_DISCOUNT : BASIS_YIELD;
-  else if (choice >= 0) r.hrznbasis = static_cast<int16_t>(choice);
-  state.remembered_horizon_basis = r.hrznbasis;
-  return last_key;
+  const int key = basis_choice(field, state.record.hrznvalue, state.record.hrznbasis, kBasisArea,
+                               kBasisListHelp);
+  state.remembered_horizon_basis = state.record.hrznbasis;
+  return key;
 }
 void show_horizon_basis(FieldDescriptor& field) {
-  write_field_text(field, basis_name(run_state().record.hrznbasis));
+  write_field_text(field, trade_basis_labels.label(run_state().record.hrznbasis));
 }
 
 // Horizon Return: computed each time the cursor reaches it; empty while the horizon inputs are
@@ -147,11 +126,6 @@ void paint_labels() {
 
 }  // namespace
 
-std::array<const char*, 3> horizon_basis_entries(int cpntype) {
-  if (cpntype == CPN_DISCOUNT) return {"Price-deci", "price-32nd", "Discount"};
-  return {"Price-deci", "price-32nd", "Yield"};
-}
-
 void register_horizon_form() { register_form(kForm); }
 
 void horizon_command() {
@@ -162,7 +136,7 @@ void horizon_command() {
   register_horizon_form();
   select_form(8);
   paint_labels();
-  paint_empty_fields(kForm);
+  paint_empty_fields(8);
   run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
   select_form(1);
 }

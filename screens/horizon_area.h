@@ -6,13 +6,7 @@
 // live in the run state for the whole run.
 #pragma once
 
-#include <array>
-
 namespace tarvelin {
-
-// The entries of the horizon basis list for a coupon type: a discount security is quoted on its
-// discount rate, every other one on its yield.
-std::array<const char*, 3> horizon_basis_entries(int cpntype);
 
 // Registers form 8 with the form driver.
 void register_horizon_form();

@@ -12,6 +12,7 @@
 #include "forms/palette.h"
 #include "forms/picture.h"
 #include "forms/window.h"
+#include "screens/run_state.h"
 
 namespace tarvelin {
 
@@ -113,6 +114,12 @@ bool calculate_command(SecurityRecord& record, const SecurityTypes& types, Resul
   }
   paint_results(run);
   return true;
+}
+
+void calculate_command() {
+  RunState& state = run_state();
+  select_w(kMainWindowTag);
+  calculate_command(state.record, security_types(), state.items, state.right_block_used);
 }
 
 }  // namespace tarvelin

@@ -50,4 +50,8 @@ bool prepare_results(SecurityRecord& record, const SecurityTypes& types, ResultI
 bool calculate_command(SecurityRecord& record, const SecurityTypes& types, ResultItems& items,
                        bool& right_block_used);
 
+// The Calculate command of the main screen (F6): the above on the run state's working record,
+// result items and right-hand block flag, with the program's types table, in the main window.
+void calculate_command();
+
 }  // namespace tarvelin
