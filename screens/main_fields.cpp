@@ -76,6 +76,16 @@ int wait_on_empty_type(FieldDescriptor& field, int& key) {
   }
 }
 
+// After a quick key the cursor goes on the way it came. A command key that led to the field
+// (Clear, a browse step) is not run a second time: the cursor moves on as by Enter instead.
+int move_after_quick_key(int key_before) {
+  switch (key_before) {
+    case keys::Tab: case keys::Up: case keys::Down: case keys::CtrlLeft: case keys::CtrlRight:
+      return key_before;
+    default: return keys::Enter;
+  }
+}
+
 // A new security type for the working record: its conventions, the trade basis its coupon
 // type allows, the coupons per year, and the screen brought up to the form of its coupon type.
 void change_security_type(int type, bool had_type) {
@@ -153,8 +163,9 @@ int security_type_input(FieldDescriptor& field) {
     change_security_type(choice, had_type);
     show_type_name(field);
   }
-  // The refreshes ran fields of their own; the field ends with the key that ended the choice.
-  last_key = quick ? key_before : key;
+  // The refreshes ran fields of their own; the field ends with the key that ended the choice,
+  // or after a quick key with the move that led to the field.
+  last_key = quick ? move_after_quick_key(key_before) : key;
   return last_key;
 }
 
