@@ -9,7 +9,8 @@
 namespace tarvelin {
 namespace {
 
-// A small record with one field of every kind the screens bind.
+// A small record with one field of every kind the screens bind, packed as stored records are
+// (fields are copied out before they are compared).
 #pragma pack(push, 1)
 struct Sample {
   char name[9];
@@ -83,12 +84,12 @@ TEST_F(FieldTextTest, NumbersBecomeTextAndBack) {
   store(BIG, "-40000");
   store(RATIO, "0.25");
   store(RATE, "4.0625");
-  EXPECT_EQ(sample.count, 7);
-  EXPECT_EQ(sample.big, -40000);
-  EXPECT_FLOAT_EQ(sample.ratio, 0.25f);
-  EXPECT_DOUBLE_EQ(sample.rate, 4.0625);
+  EXPECT_EQ(int{sample.count}, 7);
+  EXPECT_EQ(int32_t{sample.big}, -40000);
+  EXPECT_FLOAT_EQ(float{sample.ratio}, 0.25f);
+  EXPECT_DOUBLE_EQ(double{sample.rate}, 4.0625);
   store(RATE, "");
-  EXPECT_EQ(sample.rate, 0) << "an empty number is 0";
+  EXPECT_EQ(double{sample.rate}, 0) << "an empty number is 0";
 }
 
 TEST_F(FieldTextTest, DatesAreYearFirstInTheRecordAndInPictureOrderOnScreen) {
@@ -105,7 +106,7 @@ TEST_F(FieldTextTest, DatesAreYearFirstInTheRecordAndInPictureOrderOnScreen) {
   EXPECT_EQ(std::string(sample.date, 6), std::string(6, '\0')) << "a part of a date is no date";
 
   store(STAMP, "070493");
-  EXPECT_GT(sample.stamp, 0u);
+  EXPECT_GT(uint32_t{sample.stamp}, 0u);
   EXPECT_EQ(shown(STAMP), "070493");
 }
 
