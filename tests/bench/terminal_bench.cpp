@@ -134,7 +134,8 @@ void BM_StartToFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // A user's session: a coupon bond (type 1) chosen with its quick key, dates, coupon and yield
-// typed, then one more digit in the yield, then Calculate.
+// typed, then one more digit in the yield, then Calculate. With the argument 1 the bond also has
+// a call, tax rates and a reinvestment rate, so that every row of its layout is painted.
 void BM_TerminalBytes(benchmark::State& state) {
   for (auto _ : state) {
     Session session;
@@ -151,6 +152,18 @@ void BM_TerminalBytes(benchmark::State& state) {
     session.key(kBackspace);                     // back to 9
     session.key(kEnter);     // the trade basis list opens on Yield for a value below 25
     session.key(kEnter);     // Yield chosen; the cursor is on Concession
+    if (state.range(0) == 1) {
+      for (int field = 7; field < 11; ++field) session.key(kEnter);
+      session.type("010112");  // Call Date 01-01-12
+      session.key(kEnter);
+      session.type("100");     // Call Price
+      session.key(kEnter);
+      session.type("30");      // Tax Rate (Coupon)
+      session.key(kEnter);
+      session.type("15");      // Tax Rate (Gain)
+      session.key(kEnter);
+      session.type("6");       // Reinvestment Rate
+    }
     const std::size_t calculate = session.key(kF6);
     const long peak_kb = session.end_and_peak_kb();
     state.counters["digit_bytes"] = static_cast<double>(digit);
@@ -158,7 +171,7 @@ void BM_TerminalBytes(benchmark::State& state) {
     state.counters["peak_rss_kb"] = static_cast<double>(peak_kb);
   }
 }
-BENCHMARK(BM_TerminalBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalBytes)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
