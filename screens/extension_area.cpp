@@ -1,10 +1,6 @@
 #include "screens/extension_area.h"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 
 #include "engine/guarded_math.h"
 #include "forms/choice_list.h"

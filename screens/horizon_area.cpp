@@ -4,7 +4,6 @@
 
 #include "forms/choice_list.h"
 #include "forms/field_entry.h"
-#include "forms/keys.h"
 #include "forms/message_box.h"
 #include "forms/palette.h"
 #include "forms/window.h"

@@ -7,6 +7,8 @@
 
 #include "engine/item_values.h"
 #include "engine/security_record.h"
+#include "screens/area_fields.h"
+#include "store/security_fields.h"
 #include "tests/screens/calculator_fixture.h"
 
 namespace tarvelin {
@@ -50,6 +52,13 @@ TEST(ExtensionAmounts, FollowCouponTypeAndParMethod) {
       EXPECT_NEAR(extension_at_maturity(r, items), c.at_maturity, 1e-6) << c.name;
     }
   }
+}
+
+// The areas' fields are bound to the record fields of these names.
+TEST(ExtensionAmounts, AreaFieldsNameTheirRecordFields) {
+  EXPECT_STREQ(kSecurityFields[kParamtField].name, "paramt");
+  EXPECT_STREQ(kSecurityFields[kHorizonField].name, "horizon");
+  EXPECT_STREQ(kSecurityFields[kHrznvalueField].name, "hrznvalue");
 }
 
 class ExtensionAreaTest : public CalculatorTest {
