@@ -5,7 +5,10 @@
 #include "forms/keys.h"
 #include "forms/palette.h"
 #include "forms/window.h"
+#include "screens/extension_area.h"
+#include "screens/horizon_area.h"
 #include "screens/main_screen.h"
+#include "screens/results_area.h"
 #include "screens/run_state.h"
 #include "store/record_file.h"
 
@@ -51,11 +54,13 @@ void draw_key_bar(int form, bool record_current) {
 
 void dispatch_command(int key) {
   switch (key) {
+    case keys::F6: calculate_command(); break;
+    case keys::F7: horizon_command(); break;
+    case keys::F8: extension_command(); break;
     case keys::F10: clear_command(); break;
-    // Calculate (F6), the horizon area (F7) and the extension area (F8) come with the results
-    // area. Save (F2), Delete (F4), Load (F5), the browse keys and the conventions screen (F9)
-    // come with the security database and the security types screen: until then these keys
-    // have no command.
+    // Save (F2), Delete (F4), Load (F5), the browse keys and the conventions screen (F9) come
+    // with the security database and the security types screen: until then these keys have no
+    // command.
     default: break;
   }
 }

@@ -6,3 +6,13 @@ if(TARVELIN_BENCH)
   target_compile_definitions(screens_bench PRIVATE
     TARVELIN_BENCH_RUNTIME_DIR="${TARVELIN_RUNTIME_DIR}")
 endif()
+
+# The program on a pseudo-terminal as a Google Benchmark: time to the first paint, bytes written
+# for a digit and for a Calculate of a coupon bond, peak memory.
+if(TARGET tarvelin)
+  tarvelin_add_bench(terminal_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/terminal_bench.cpp LIBS util)
+  if(TARGET terminal_bench)
+    target_compile_definitions(terminal_bench PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>")
+    add_dependencies(terminal_bench tarvelin)
+  endif()
+endif()
