@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <optional>
 #include <queue>
@@ -21,13 +22,23 @@ namespace hf = help_format;
 using Topics = std::vector<std::vector<std::uint8_t>>;
 using Frequencies = std::array<std::uint64_t, 256>;
 
-constexpr std::size_t kMinKeyword = 2;   // one byte is never cheaper as a keyword
-constexpr std::size_t kMaxKeyword = 64;  // longer repeats are rare in help text, and slow to search
-constexpr std::size_t kMaxRun = 255;     // a run's count is one symbol
-constexpr std::size_t kMinBlankRun = 2;  // blank-run escape and count
-constexpr std::size_t kMinRepeat = 3;    // repeat escape, byte and count
-constexpr int kRounds = 12;              // rounds of choosing keywords and coding with them
-constexpr double kTableEntryBits = 8.0;  // a table byte, in coded bits
+constexpr std::size_t kMinKeyword = 2;    // one byte is never cheaper as a keyword
+constexpr std::size_t kMaxKeyword = 128;  // longer repeats are rare in help text, and slow to search
+constexpr std::size_t kMaxRun = 255;      // a run's count is one symbol
+constexpr std::size_t kMinBlankRun = 2;   // blank-run escape and count
+constexpr std::size_t kMinRepeat = 3;     // repeat escape, byte and count
+constexpr int kRounds = 16;               // rounds of choosing keywords and coding with them
+constexpr double kTableEntryBits = 8.0;   // a table byte, in coded bits
+// A keyword reference pays for its escape symbol besides the code of its number, and the numbers
+// share their codes with plain bytes; on real help text that comes to about six bits more than
+// the reference's share of all references would cost alone.
+constexpr double kEscapeBits = 6.0;
+
+// The escape of keyword `number`'s group. Requires: number < 1024.
+std::uint8_t keyword_escape(std::size_t number, bool blank) {
+  assert(number < hf::kMaxKeywords);
+  return static_cast<std::uint8_t>((blank ? hf::kEscKeywordBlank : hf::kEscKeyword) + number / 256);
+}
 
 // The price in bits of every symbol, from the Huffman code of the last symbol stream. A symbol
 // the stream did not use is priced above the longest code, as it would take a new leaf.
@@ -53,7 +64,7 @@ class SymbolCosts {
   double blanks(std::size_t count) const { return bits_[hf::kEscBlanks] + bits_[count]; }
   double repeat(std::uint8_t byte, std::size_t count) const { return bits_[hf::kEscRepeat] + bits_[byte] + bits_[count]; }
   double keyword(std::size_t number, bool blank) const {
-    return bits_[(blank ? hf::kEscKeywordBlank : hf::kEscKeyword) + number / 256] + bits_[number % 256];
+    return bits_[keyword_escape(number, blank)] + bits_[number % 256];
   }
 
  private:
@@ -117,9 +128,9 @@ struct Parse {
   Topics symbols;
   std::vector<double> prefix_bits;    // per joined-text position: bits spent before it
   std::vector<std::size_t> uses;      // per keyword
-  std::vector<double> savings;        // per keyword: bits its uses saved over plain bytes
-  double keyword_bits = 0;            // bits of all keyword references, for pricing new ones
-  std::size_t keyword_uses = 0;
+  std::vector<double> savings;        // per keyword: bits its uses saved over the next best coding
+  std::vector<std::vector<std::size_t>> stand_ins;  // per keyword: the keywords of that next best coding
+  std::size_t keyword_uses = 0;       // all keyword references, for pricing new ones
 };
 
 struct Step {
@@ -136,9 +147,12 @@ std::size_t run_at(std::span<const std::uint8_t> bytes, std::size_t pos) {
   return end - pos;
 }
 
-// The cheapest steps through one topic at the given prices (a shortest path over its positions).
+constexpr std::size_t kNoKeyword = static_cast<std::size_t>(-1);
+
+// The cheapest steps through `bytes` at the given prices (a shortest path over its positions),
+// using every keyword but `excluded`.
 std::vector<Step> cheapest_steps(std::span<const std::uint8_t> bytes, const Dictionary& dictionary,
-                                 const KeywordTrie& trie, const SymbolCosts& costs) {
+                                 const KeywordTrie& trie, const SymbolCosts& costs, std::size_t excluded = kNoKeyword) {
   const std::size_t n = bytes.size();
   std::vector<double> best(n + 1, HUGE_VAL);
   std::vector<Step> steps(n + 1);
@@ -158,6 +172,7 @@ std::vector<Step> cheapest_steps(std::span<const std::uint8_t> bytes, const Dict
       for (std::size_t count = kMinRepeat; count <= run; ++count) offer(i, i + count, Step::kRepeat, count, costs.repeat(bytes[i], count));
     }
     trie.matches(bytes.subspan(i, std::min(n - i, kMaxKeyword)), [&](std::size_t id, std::size_t length) {
+      if (id == excluded) return;
       const std::size_t number = dictionary.numbers[id];
       offer(i, i + length, Step::kKeyword, id, costs.keyword(number, false));
       if (i + length < n && bytes[i + length] == ' ') offer(i, i + length + 1, Step::kKeywordBlank, id, costs.keyword(number, true));
@@ -181,7 +196,7 @@ std::size_t covered_bytes(const Step& step, const Dictionary& dictionary) {
 }
 
 void put_keyword(std::vector<std::uint8_t>& out, std::size_t number, bool blank) {
-  out.push_back(static_cast<std::uint8_t>((blank ? hf::kEscKeywordBlank : hf::kEscKeyword) + number / 256));
+  out.push_back(keyword_escape(number, blank));
   out.push_back(static_cast<std::uint8_t>(number % 256));
 }
 
@@ -192,6 +207,7 @@ Parse parse_topics(const Topics& topics, const RepeatIndex& index, const Diction
   parse.prefix_bits.assign(index.text().size() + 1, 0);
   parse.uses.assign(dictionary.words.size(), 0);
   parse.savings.assign(dictionary.words.size(), 0);
+  parse.stand_ins.assign(dictionary.words.size(), {});
   for (std::size_t t = 0; t < topics.size(); ++t) {
     const std::span<const std::uint8_t> bytes(topics[t]);
     const std::size_t start = index.topic_start(t);
@@ -217,11 +233,14 @@ Parse parse_topics(const Topics& topics, const RepeatIndex& index, const Diction
         case Step::kKeywordBlank: {
           const bool blank = step.kind == Step::kKeywordBlank;
           put_keyword(out, dictionary.numbers[step.value], blank);
-          double plain = 0;
-          for (std::size_t i = 0; i < covered; ++i) plain += costs.literal(bytes[step.from + i]);
+          // What the keyword saves here: the cheapest way through its bytes without it.
+          double without = 0;
+          for (const auto& other : cheapest_steps(bytes.subspan(step.from, covered), dictionary, trie, costs, step.value)) {
+            without += other.bits;
+            if (other.kind == Step::kKeyword || other.kind == Step::kKeywordBlank) parse.stand_ins[step.value].push_back(other.value);
+          }
           ++parse.uses[step.value];
-          parse.savings[step.value] += plain - step.bits;
-          parse.keyword_bits += step.bits;
+          parse.savings[step.value] += without - step.bits;
           ++parse.keyword_uses;
           break;
         }
@@ -276,17 +295,31 @@ HelpCoding make_coding(const Dictionary& dictionary, Topics symbols) {
   return coding;
 }
 
-// Drops the keywords whose uses saved less than their table entry costs; answers the uses of
-// the ones kept, in their new order.
+// Keeps the keywords whose uses saved more than their table entry costs; answers the uses of the ones kept, in their new order. What a
+// keyword saved was weighed against the others, so two that stand in for each other each look
+// worthless: the worst goes first, and the keywords that stand in for it are then kept.
 std::vector<std::size_t> prune(Dictionary& dictionary, const Parse& parse) {
+  std::vector<std::pair<double, std::size_t>> worth;
+  for (std::size_t id = 0; id < dictionary.words.size(); ++id) {
+    const double net = parse.savings[id] - kTableEntryBits * static_cast<double>(dictionary.words[id].size() + 1);
+    if (parse.uses[id] > 0) worth.emplace_back(net, id);
+  }
+  std::stable_sort(worth.begin(), worth.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<bool> needed(dictionary.words.size(), false);
+  std::vector<std::pair<double, std::size_t>> kept_worth;
+  for (const auto& [net, id] : worth) {
+    if (net > 0 || needed[id]) {
+      kept_worth.emplace_back(net, id);
+      continue;
+    }
+    for (const auto stand_in : parse.stand_ins[id]) needed[stand_in] = true;
+  }
+  std::sort(kept_worth.begin(), kept_worth.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   Dictionary kept;
   std::vector<std::size_t> uses;
-  for (std::size_t id = 0; id < dictionary.words.size(); ++id) {
-    const double entry = kTableEntryBits * static_cast<double>(dictionary.words[id].size() + 1);
-    if (parse.uses[id] > 0 && parse.savings[id] > entry) {
-      kept.words.push_back(std::move(dictionary.words[id]));
-      uses.push_back(parse.uses[id]);
-    }
+  for (const auto& [net, id] : kept_worth) {
+    kept.words.push_back(std::move(dictionary.words[id]));
+    uses.push_back(parse.uses[id]);
   }
   dictionary = std::move(kept);
   return uses;
@@ -305,21 +338,25 @@ class CandidateScorer {
  public:
   CandidateScorer(const RepeatIndex& index, const Parse& parse)
       : text_(index.text()), prefix_(parse.prefix_bits), claimed_(text_.size(), false) {
-    reference_ = parse.keyword_uses == 0 ? 12.0 : parse.keyword_bits / static_cast<double>(parse.keyword_uses);
+    // Before any keyword is in use, guess one reference for every few bytes.
+    references_ = parse.keyword_uses == 0 ? static_cast<double>(text_.size()) / 4 : static_cast<double>(parse.keyword_uses);
   }
 
   // Bits saved by a keyword standing at the unclaimed, non-overlapping `places`, less its entry.
   double worth(std::span<const std::uint32_t> places, std::size_t length) const {
     double total = 0;
-    for_each_use(places, length, [&total](std::size_t, std::size_t, double saving) { total += saving; });
+    for_each_use(places, length, reference(places, length), [&total](std::size_t, std::size_t, double saving) { total += saving; });
     return total - kTableEntryBits * static_cast<double>(length + 1);
   }
 
-  // Marks the places a new keyword takes, so later candidates are priced without them.
-  void claim(std::span<const std::uint32_t> places, std::size_t length) {
+  // Marks the places a new keyword takes, so later candidates are priced without them; answers
+  // how many places it took.
+  std::size_t claim(std::span<const std::uint32_t> places, std::size_t length) {
     std::vector<std::pair<std::size_t, std::size_t>> taken;
-    for_each_use(places, length, [&taken](std::size_t at, std::size_t covered, double) { taken.emplace_back(at, covered); });
+    for_each_use(places, length, reference(places, length),
+                 [&taken](std::size_t at, std::size_t covered, double) { taken.emplace_back(at, covered); });
     for (const auto& [at, covered] : taken) std::fill_n(claimed_.begin() + static_cast<std::ptrdiff_t>(at), covered, true);
+    return taken.size();
   }
 
   std::string bytes(std::span<const std::uint32_t> places, std::size_t length) const {
@@ -329,10 +366,20 @@ class CandidateScorer {
   }
 
  private:
-  // Calls use(at, covered, saving) for each place in text order that pays, skipping places that
-  // overlap an earlier one or a claimed byte.
+  // The bits of one reference to a keyword standing at `places`: a code for one of all the
+  // references made, as often as it would be made, and its share of the escape.
+  double reference(std::span<const std::uint32_t> places, std::size_t length) const {
+    std::size_t uses = 0;
+    for_each_use(places, length, kEscapeBits, [&uses](std::size_t, std::size_t, double) { ++uses; });
+    if (uses == 0) return HUGE_VAL;
+    const double n = static_cast<double>(uses);
+    return kEscapeBits + std::log2((references_ + n) / n);
+  }
+
+  // Calls use(at, covered, saving) for each place in text order that pays `reference` bits,
+  // skipping places that overlap an earlier one or a claimed byte.
   template <typename Use>
-  void for_each_use(std::span<const std::uint32_t> places, std::size_t length, Use&& use) const {
+  void for_each_use(std::span<const std::uint32_t> places, std::size_t length, double reference, Use&& use) const {
     std::vector<std::uint32_t> sorted(places.begin(), places.end());
     std::sort(sorted.begin(), sorted.end());
     std::size_t free_from = 0;
@@ -343,7 +390,7 @@ class CandidateScorer {
         continue;
       }
       std::size_t covered = length;
-      double saving = prefix_[at + length] - prefix_[at] - reference_;
+      double saving = prefix_[at + length] - prefix_[at] - reference;
       if (text_[at + length] == ' ' && !claimed_[at + length]) {
         saving += prefix_[at + length + 1] - prefix_[at + length];
         ++covered;
@@ -357,12 +404,13 @@ class CandidateScorer {
   const std::vector<int>& text_;
   const std::vector<double>& prefix_;
   std::vector<bool> claimed_;
-  double reference_ = 0;
+  double references_ = 0;  // keyword references in the last coding
 };
 
 // Adds the repeats worth most to the dictionary, best first, each priced without the places the
-// ones before it took, until the table is full or nothing pays.
-void add_keywords(Dictionary& dictionary, const RepeatIndex& index, const Parse& parse) {
+// ones before it took, until the table is full or nothing pays. Appends to `uses` the places each
+// new keyword is expected to take, so that it is numbered by them.
+void add_keywords(Dictionary& dictionary, std::vector<std::size_t>& uses, const RepeatIndex& index, const Parse& parse) {
   CandidateScorer scorer(index, parse);
   std::vector<Candidate> candidates;
   index.for_each_repeat(kMinKeyword, [&](std::size_t length, std::span<const std::uint32_t> places) {
@@ -385,7 +433,7 @@ void add_keywords(Dictionary& dictionary, const RepeatIndex& index, const Parse&
     }
     auto word = scorer.bytes(candidate.places, candidate.length);
     if (!known.insert(word).second) continue;
-    scorer.claim(candidate.places, candidate.length);
+    uses.push_back(scorer.claim(candidate.places, candidate.length));
     dictionary.words.push_back(std::move(word));
   }
 }
@@ -430,7 +478,7 @@ HelpCoding code_topics(const Topics& topics) {
     if (round == kRounds) break;
     // The next round numbers and prices keywords by how this one used them.
     uses = prune(dictionary, parse);
-    add_keywords(dictionary, index, parse);
+    add_keywords(dictionary, uses, index, parse);
   }
   return std::move(*best);
 }
