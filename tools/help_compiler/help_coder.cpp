@@ -325,9 +325,9 @@ std::vector<std::size_t> prune(Dictionary& dictionary, const Parse& parse) {
   return uses;
 }
 
-// A repeated string that might pay as a keyword: its places in the suffix order and its worth.
+// A repeated string that might pay as a keyword: its places in text order and its worth.
 struct Candidate {
-  std::span<const std::uint32_t> places;
+  std::vector<std::uint32_t> places;
   std::size_t length = 0;
   double worth = 0;
 };
@@ -337,12 +337,14 @@ struct Candidate {
 class CandidateScorer {
  public:
   CandidateScorer(const RepeatIndex& index, const Parse& parse)
-      : text_(index.text()), prefix_(parse.prefix_bits), claimed_(text_.size(), false) {
+      : text_(index.text()), prefix_(parse.prefix_bits), next_claimed_(text_.size() + 1) {
+    for (std::size_t p = 0; p < next_claimed_.size(); ++p) next_claimed_[p] = static_cast<std::uint32_t>(text_.size());
     // Before any keyword is in use, guess one reference for every few bytes.
     references_ = parse.keyword_uses == 0 ? static_cast<double>(text_.size()) / 4 : static_cast<double>(parse.keyword_uses);
   }
 
   // Bits saved by a keyword standing at the unclaimed, non-overlapping `places`, less its entry.
+  // Requires: `places` in text order (so for the other calls too).
   double worth(std::span<const std::uint32_t> places, std::size_t length) const {
     double total = 0;
     for_each_use(places, length, reference(places, length), [&total](std::size_t, std::size_t, double saving) { total += saving; });
@@ -355,7 +357,7 @@ class CandidateScorer {
     std::vector<std::pair<std::size_t, std::size_t>> taken;
     for_each_use(places, length, reference(places, length),
                  [&taken](std::size_t at, std::size_t covered, double) { taken.emplace_back(at, covered); });
-    for (const auto& [at, covered] : taken) std::fill_n(claimed_.begin() + static_cast<std::ptrdiff_t>(at), covered, true);
+    for (const auto& [at, covered] : taken) mark_claimed(at, at + covered);
     return taken.size();
   }
 
@@ -380,18 +382,12 @@ class CandidateScorer {
   // skipping places that overlap an earlier one or a claimed byte.
   template <typename Use>
   void for_each_use(std::span<const std::uint32_t> places, std::size_t length, double reference, Use&& use) const {
-    std::vector<std::uint32_t> sorted(places.begin(), places.end());
-    std::sort(sorted.begin(), sorted.end());
     std::size_t free_from = 0;
-    for (const std::size_t at : sorted) {
-      if (at < free_from) continue;
-      if (std::any_of(claimed_.begin() + static_cast<std::ptrdiff_t>(at),
-                      claimed_.begin() + static_cast<std::ptrdiff_t>(at + length), [](bool c) { return c; })) {
-        continue;
-      }
+    for (const std::size_t at : places) {
+      if (at < free_from || next_claimed_[at] < at + length) continue;
       std::size_t covered = length;
       double saving = prefix_[at + length] - prefix_[at] - reference;
-      if (text_[at + length] == ' ' && !claimed_[at + length]) {
+      if (text_[at + length] == ' ' && next_claimed_[at + length] != at + length) {
         saving += prefix_[at + length + 1] - prefix_[at + length];
         ++covered;
       }
@@ -403,7 +399,14 @@ class CandidateScorer {
 
   const std::vector<int>& text_;
   const std::vector<double>& prefix_;
-  std::vector<bool> claimed_;
+  // Claims [begin, end): each position there is its own next claimed one, and the positions
+  // before it that saw no claim until `end` now see one at `begin`.
+  void mark_claimed(std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) next_claimed_[p] = static_cast<std::uint32_t>(p);
+    for (std::size_t p = begin; p > 0 && next_claimed_[p - 1] > begin; --p) next_claimed_[p - 1] = static_cast<std::uint32_t>(begin);
+  }
+
+  std::vector<std::uint32_t> next_claimed_;  // per position: the first claimed one at or after it
   double references_ = 0;  // keyword references in the last coding
 };
 
@@ -413,9 +416,12 @@ class CandidateScorer {
 void add_keywords(Dictionary& dictionary, std::vector<std::size_t>& uses, const RepeatIndex& index, const Parse& parse) {
   CandidateScorer scorer(index, parse);
   std::vector<Candidate> candidates;
+  std::vector<std::uint32_t> sorted;
   index.for_each_repeat(kMinKeyword, [&](std::size_t length, std::span<const std::uint32_t> places) {
-    const double worth = scorer.worth(places, length);
-    if (worth > 0) candidates.push_back(Candidate{places, length, worth});
+    sorted.assign(places.begin(), places.end());
+    std::sort(sorted.begin(), sorted.end());
+    const double worth = scorer.worth(sorted, length);
+    if (worth > 0) candidates.push_back(Candidate{sorted, length, worth});
   });
   std::unordered_set<std::string> known(dictionary.words.begin(), dictionary.words.end());
   auto lower = [&candidates](std::size_t a, std::size_t b) { return candidates[a].worth < candidates[b].worth; };
