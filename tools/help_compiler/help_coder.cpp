@@ -5,8 +5,8 @@
 #include <cassert>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <queue>
-#include <string_view>
 #include <unordered_set>
 
 #include "help/help_format.h"
