@@ -1,9 +1,11 @@
 # The help compiler: a build-time program that compiles the help sources data/help/*.txt into the
 # compressed help file TARVELIN.HLP beside the program. It is not part of the product.
 add_library(tarvelin_help_compiler STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/help_compiler/help_coder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_compiler/help_database.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_compiler/help_huffman.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/help_compiler/help_markup.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/help_compiler/help_markup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/help_compiler/help_repeats.cpp)
 target_include_directories(tarvelin_help_compiler PUBLIC ${PROJECT_SOURCE_DIR})
 
 add_executable(help_compiler ${CMAKE_CURRENT_LIST_DIR}/help_compiler/main.cpp)

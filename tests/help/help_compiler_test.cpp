@@ -186,6 +186,44 @@ TEST(HelpCompiler, ReportsLayoutLimitsAndSourceFaults) {
   EXPECT_EQ(compile_help({{"big.txt", huge}}, "X").error.substr(0, 11), "topic \"big\"");
 }
 
+// Text where keywords are worth taking across structure: the same phrase inside and outside
+// emphasis and cross-references (so a keyword may hold a line's end, its attribute block and the
+// next line's length), phrases that are prefixes of one another, lines whose length bytes are
+// escape symbols (texts of 15 to 25 characters), blank runs and repeats of every length.
+TEST(HelpCompiler, ReadsBackKeywordsThatCrossMarkupAndLines) {
+  std::string text = ".topic contents\n";
+  const std::vector<std::string> lines = {
+      "The coupon date is the coupon dates' first.",
+      "*The coupon* date is {the coupon|index} dates' first.",
+      "The coupon date",
+      "=The coupon date=",
+      "coupon dates, coupons",
+      "{coupon|contents}",
+      "----------------",
+      std::string(75, '-'),
+      "a" + std::string(40, ' ') + "b" + std::string(3, ' ') + "c",
+      "",
+      "x:r nxt index",
+  };
+  for (int round = 0; round < 12; ++round) {
+    for (std::size_t i = 0; i < lines.size(); ++i) text += lines[(i + static_cast<std::size_t>(round)) % lines.size()] + "\n";
+    text += std::string(static_cast<std::size_t>(15 + round), 'q') + "\n";
+  }
+  text += ".topic index\n*The coupon date*\n";
+  const std::vector<HelpSource> sources = {{"t.txt", text}};
+  const auto parsed = parse_help_sources(sources);
+  ASSERT_EQ(parsed.error, "");
+  const auto result = compile_help(sources, "TARVELIN.HLP");
+  ASSERT_EQ(result.error, "");
+  EXPECT_GT(result.stats.keywords, 0u);
+  EXPECT_EQ(result.stats.database_bytes, result.database.size());
+  test::ScratchDir dir;
+  HelpReader reader;
+  const HelpContext file = reader.help_open(write_database(dir, result));
+  ASSERT_FALSE(help_open_failed(file));
+  for (const auto& topic : parsed.topics) EXPECT_EQ(read_back(reader, file, topic.names.front()), topic.lines);
+}
+
 std::vector<HelpSource> test_sources() {
   std::vector<std::filesystem::path> paths;
   for (const auto& entry : std::filesystem::directory_iterator(TARVELIN_HELP_TEST_SOURCES)) {

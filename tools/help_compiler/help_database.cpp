@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <optional>
-#include <unordered_map>
 
 #include "help/help_format.h"
+#include "tools/help_compiler/help_coder.h"
 #include "tools/help_compiler/help_huffman.h"
 
 namespace tarvelin::help_compiler {
@@ -15,12 +14,7 @@ namespace {
 
 namespace hf = help_format;
 
-// A topic's line bytes, with a mark on every byte that is visible text (where words, blank runs
-// and repeats are looked for) rather than structure.
-struct TopicBytes {
-  std::vector<std::uint8_t> bytes;
-  std::vector<bool> text;
-};
+using TopicBytes = std::vector<std::uint8_t>;
 
 void put_u16(std::vector<std::uint8_t>& out, std::size_t value) {
   out.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -36,15 +30,12 @@ void set_u32(std::vector<std::uint8_t>& out, std::size_t at, std::size_t value) 
   hf::write_u32(out, at, static_cast<std::uint32_t>(value));
 }
 
+// A topic's lines as the reader holds them decompressed: length byte, text, attribute block.
 TopicBytes serialise(const HelpSourceTopic& topic) {
   TopicBytes out;
-  auto put = [&out](std::uint8_t byte, bool text) {
-    out.bytes.push_back(byte);
-    out.text.push_back(text);
-  };
   for (const auto& line : topic.lines) {
-    put(static_cast<std::uint8_t>(line.text.size() + 1), false);
-    for (const char c : line.text) put(static_cast<std::uint8_t>(c), true);
+    out.push_back(static_cast<std::uint8_t>(line.text.size() + 1));
+    out.insert(out.end(), line.text.begin(), line.text.end());
     std::vector<std::uint8_t> block;
     for (const auto& run : line.runs) {
       block.push_back(run.attribute);
@@ -57,229 +48,10 @@ TopicBytes serialise(const HelpSourceTopic& topic) {
       block.insert(block.end(), link.target.begin(), link.target.end());
       block.push_back(0);
     }
-    const std::size_t length = block.size() + 2;
-    put(static_cast<std::uint8_t>(length & 0xFF), false);
-    put(static_cast<std::uint8_t>(length >> 8), false);
-    for (const auto byte : block) put(byte, false);
+    put_u16(out, block.size() + 2);
+    out.insert(out.end(), block.begin(), block.end());
   }
   return out;
-}
-
-bool word_char(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-// The end of the word starting at `pos` within the text bytes.
-std::size_t word_end(const TopicBytes& topic, std::size_t pos) {
-  while (pos < topic.bytes.size() && topic.text[pos] && word_char(topic.bytes[pos])) ++pos;
-  return pos;
-}
-
-bool word_start(const TopicBytes& topic, std::size_t pos) {
-  return topic.text[pos] && word_char(topic.bytes[pos]) &&
-         (pos == 0 || !topic.text[pos - 1] || !word_char(topic.bytes[pos - 1]));
-}
-
-// Keywords are phrases of one to kMaxPhraseWords words, as they stand in a line's text (with the
-// blanks or punctuation between the words); the coder takes the longest phrase at a word's start.
-constexpr std::size_t kMaxPhraseWords = 3;
-constexpr std::size_t kMaxPhraseGap = 2;  // characters between two words of a phrase
-constexpr std::size_t kMaxKeyword = 255;  // a keyword's length byte
-
-// The ends of the phrases of 1, 2, ... words starting at the word at `pos`.
-std::vector<std::size_t> phrase_ends(const TopicBytes& topic, std::size_t pos) {
-  std::vector<std::size_t> ends;
-  for (std::size_t end = word_end(topic, pos); ends.size() < kMaxPhraseWords && end - pos <= kMaxKeyword;) {
-    ends.push_back(end);
-    std::size_t next = end;
-    while (next < topic.bytes.size() && next - end < kMaxPhraseGap + 1 && topic.text[next] &&
-           !word_char(topic.bytes[next])) {
-      ++next;
-    }
-    if (next == end || next - end > kMaxPhraseGap || next >= topic.bytes.size() || !word_start(topic, next)) break;
-    end = word_end(topic, next);
-  }
-  return ends;
-}
-
-std::string bytes_of(const TopicBytes& topic, std::size_t begin, std::size_t end) {
-  return std::string(topic.bytes.begin() + static_cast<std::ptrdiff_t>(begin),
-                     topic.bytes.begin() + static_cast<std::ptrdiff_t>(end));
-}
-
-using PhraseCounts = std::unordered_map<std::string, std::size_t>;
-
-// Every phrase at every word start, counted where it stands (phrases overlap).
-PhraseCounts count_phrases(const std::vector<TopicBytes>& topics) {
-  PhraseCounts counts;
-  for (const auto& topic : topics) {
-    for (std::size_t pos = 0; pos < topic.bytes.size(); ++pos) {
-      if (!word_start(topic, pos)) continue;
-      for (const auto end : phrase_ends(topic, pos)) ++counts[bytes_of(topic, pos, end)];
-    }
-  }
-  return counts;
-}
-
-// The keyword that the coder takes at `pos`: the longest phrase of the table starting there.
-template <typename Table>
-std::optional<std::pair<std::size_t, std::size_t>> match_keyword(const TopicBytes& topic, std::size_t pos,
-                                                                 const Table& table) {
-  const auto ends = phrase_ends(topic, pos);
-  for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
-    if (const auto it = table.find(bytes_of(topic, pos, *end)); it != table.end()) {
-      return std::pair{it->second, *end};
-    }
-  }
-  return std::nullopt;
-}
-
-// Keywords worth their table entry: a phrase of n characters used c times saves c * (n - 2)
-// symbols and costs n + 1 table bytes; `weight` says how many saved symbols a table byte is worth.
-// Candidates are first scored by where they stand, then by how often the coder really takes them
-// (a longer phrase hides the shorter ones inside it), a few rounds, most used first.
-std::vector<std::string> choose_keywords(const std::vector<TopicBytes>& topics, const PhraseCounts& counts,
-                                         double weight) {
-  auto worth = [weight](std::size_t uses, std::size_t length) {
-    return static_cast<double>(uses) * static_cast<double>(length - 2) - weight * static_cast<double>(length + 1);
-  };
-  std::vector<std::pair<double, std::string>> scored;
-  for (const auto& [phrase, count] : counts) {
-    if (phrase.size() >= 3 && worth(count, phrase.size()) > 0) scored.emplace_back(worth(count, phrase.size()), phrase);
-  }
-  std::vector<std::string> chosen;
-  constexpr int kRounds = 4;
-  for (int round = 0; round < kRounds; ++round) {
-    // Best first; ties in byte order, so the same sources always give the same file.
-    std::sort(scored.begin(), scored.end(),
-              [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
-    chosen.clear();
-    std::unordered_map<std::string, std::size_t> table;
-    for (std::size_t i = 0; i < scored.size() && i < hf::kMaxKeywords; ++i) {
-      table.emplace(scored[i].second, i);
-      chosen.push_back(scored[i].second);
-    }
-    std::vector<std::size_t> uses(chosen.size(), 0);
-    for (const auto& topic : topics) {
-      for (std::size_t pos = 0; pos < topic.bytes.size(); ++pos) {
-        if (!word_start(topic, pos)) continue;
-        if (const auto match = match_keyword(topic, pos, table)) {
-          ++uses[match->first];
-          pos = match->second - 1;
-        }
-      }
-    }
-    scored.clear();
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-      if (worth(uses[i], chosen[i].size()) > 0) scored.emplace_back(worth(uses[i], chosen[i].size()), chosen[i]);
-    }
-  }
-  std::sort(scored.begin(), scored.end(),
-            [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
-  chosen.clear();
-  for (const auto& entry : scored) chosen.push_back(entry.second);
-  return chosen;
-}
-
-constexpr std::size_t kMinBlankRun = 3;  // a run costs two symbols
-constexpr std::size_t kMinRepeat = 4;    // a repeat costs three symbols
-constexpr std::size_t kMaxRun = 255;
-
-std::size_t run_length(const TopicBytes& topic, std::size_t pos) {
-  std::size_t end = pos;
-  while (end < topic.bytes.size() && end - pos < kMaxRun && topic.text[end] && topic.bytes[end] == topic.bytes[pos]) ++end;
-  return end - pos;
-}
-
-void put_literal(std::vector<std::uint8_t>& symbols, std::uint8_t byte) {
-  if (hf::is_escape(byte)) symbols.push_back(hf::kEscLiteral);
-  symbols.push_back(byte);
-}
-
-// The attribute block of a line without runs or links: its length word (3) and the runs' end.
-const std::string kEmptyBlock("\x03\x00\xFF", 3);
-
-bool empty_block_at(const TopicBytes& topic, std::size_t pos) {
-  return pos + kEmptyBlock.size() <= topic.bytes.size() && !topic.text[pos] &&
-         std::equal(kEmptyBlock.begin(), kEmptyBlock.end(), topic.bytes.begin() + static_cast<std::ptrdiff_t>(pos),
-                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
-
-void put_keyword(std::vector<std::uint8_t>& symbols, std::size_t number, bool blank) {
-  const auto base = blank ? hf::kEscKeywordBlank : hf::kEscKeyword;
-  symbols.push_back(static_cast<std::uint8_t>(base + number / 256));
-  symbols.push_back(static_cast<std::uint8_t>(number % 256));
-}
-
-std::vector<std::uint8_t> symbolise(const TopicBytes& topic, const std::unordered_map<std::string, std::size_t>& keywords) {
-  std::vector<std::uint8_t> symbols;
-  const auto empty_block = keywords.find(kEmptyBlock);
-  for (std::size_t pos = 0; pos < topic.bytes.size();) {
-    const std::uint8_t byte = topic.bytes[pos];
-    if (!topic.text[pos]) {
-      if (empty_block != keywords.end() && empty_block_at(topic, pos)) {
-        put_keyword(symbols, empty_block->second, false);
-        pos += kEmptyBlock.size();
-        continue;
-      }
-      put_literal(symbols, byte);
-      ++pos;
-      continue;
-    }
-    if (word_start(topic, pos)) {
-      if (const auto match = match_keyword(topic, pos, keywords)) {
-        const auto [number, end] = *match;
-        const bool blank = end < topic.bytes.size() && topic.text[end] && topic.bytes[end] == ' ';
-        put_keyword(symbols, number, blank);
-        pos = end + (blank ? 1 : 0);
-        continue;
-      }
-      for (const std::size_t end = word_end(topic, pos); pos < end; ++pos) put_literal(symbols, topic.bytes[pos]);
-      continue;
-    }
-    const std::size_t run = run_length(topic, pos);
-    if (byte == ' ' && run >= kMinBlankRun) {
-      symbols.push_back(hf::kEscBlanks);
-      symbols.push_back(static_cast<std::uint8_t>(run));
-    } else if (byte != ' ' && run >= kMinRepeat) {
-      symbols.push_back(hf::kEscRepeat);
-      symbols.push_back(byte);
-      symbols.push_back(static_cast<std::uint8_t>(run));
-    } else {
-      put_literal(symbols, byte);
-      pos += 1;
-      continue;
-    }
-    pos += run;
-  }
-  return symbols;
-}
-
-// Places the chosen keywords (most worth first) in the keyword table. The Huffman code is shared
-// by text and escape arguments, so the first 256 keywords take the numbers whose argument is one
-// of the most frequent bytes, which have short codes already; numbers left over are empty entries.
-// The empty attribute block, when it is worth an entry, comes first.
-std::vector<std::string> place_keywords(std::vector<std::string> chosen, const std::vector<TopicBytes>& topics) {
-  std::array<std::uint64_t, 256> frequency{};
-  std::size_t empty_blocks = 0;
-  for (const auto& topic : topics) {
-    for (std::size_t pos = 0; pos < topic.bytes.size(); ++pos) {
-      ++frequency[topic.bytes[pos]];
-      if (empty_block_at(topic, pos)) ++empty_blocks;
-    }
-  }
-  if (!chosen.empty() && empty_blocks * (kEmptyBlock.size() - 2) > kEmptyBlock.size() + 1) {
-    chosen.insert(chosen.begin(), kEmptyBlock);
-  }
-  std::array<std::uint8_t, 256> by_frequency{};
-  for (int b = 0; b < 256; ++b) by_frequency[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
-  std::stable_sort(by_frequency.begin(), by_frequency.end(),
-                   [&frequency](std::uint8_t a, std::uint8_t b) { return frequency[a] > frequency[b]; });
-  std::vector<std::string> table;
-  for (std::size_t rank = 0; rank < chosen.size() && rank < hf::kMaxKeywords; ++rank) {
-    const std::size_t number = rank < 256 ? by_frequency[rank] : rank;
-    if (table.size() <= number) table.resize(number + 1);
-    table[number] = std::move(chosen[rank]);
-  }
-  return table;
 }
 
 struct Layout {
@@ -333,18 +105,12 @@ std::vector<std::uint8_t> write_database(const std::vector<std::vector<std::uint
   return out;
 }
 
-// Codes every topic with one keyword table and one tree built for it.
-std::vector<std::uint8_t> encode(const std::vector<TopicBytes>& topics, const Layout& layout,
-                                 const std::vector<std::string>& keywords, std::string_view file_name) {
-  std::unordered_map<std::string, std::size_t> numbers;
-  for (std::size_t i = 0; i < keywords.size(); ++i) {
-    if (!keywords[i].empty()) numbers.emplace(keywords[i], i);
-  }
-  std::vector<std::vector<std::uint8_t>> symbols;
+// Codes every topic with the keyword table and the tree chosen for all of them.
+std::vector<std::uint8_t> encode(const std::vector<TopicBytes>& topics, const Layout& layout, const HelpCoding& coding,
+                                 std::string_view file_name) {
   std::array<std::uint64_t, 256> frequencies{};
-  for (const auto& topic : topics) {
-    symbols.push_back(symbolise(topic, numbers));
-    for (const auto symbol : symbols.back()) ++frequencies[symbol];
+  for (const auto& stream : coding.symbols) {
+    for (const auto symbol : stream) ++frequencies[symbol];
   }
   const bool any = std::any_of(frequencies.begin(), frequencies.end(), [](auto f) { return f != 0; });
   std::optional<HuffmanCode> code;
@@ -352,12 +118,12 @@ std::vector<std::uint8_t> encode(const std::vector<TopicBytes>& topics, const La
   std::vector<std::vector<std::uint8_t>> coded;
   for (std::size_t t = 0; t < topics.size(); ++t) {
     std::vector<std::uint8_t> bytes;
-    put_u16(bytes, topics[t].bytes.size());
-    const auto body = code ? code->encode(symbols[t]) : symbols[t];
+    put_u16(bytes, topics[t].size());
+    const auto body = code ? code->encode(coding.symbols[t]) : coding.symbols[t];
     bytes.insert(bytes.end(), body.begin(), body.end());
     coded.push_back(std::move(bytes));
   }
-  return write_database(coded, layout, keywords, code ? code->tree() : std::vector<std::uint8_t>{}, file_name);
+  return write_database(coded, layout, coding.keywords, code ? code->tree() : std::vector<std::uint8_t>{}, file_name);
 }
 
 constexpr std::size_t kMaxTopicBytes = 0xFFFF;  // a topic's count word
@@ -376,8 +142,8 @@ HelpCompileResult compile_help(const std::vector<HelpSource>& sources, std::stri
   Layout layout;
   for (const auto& topic : parsed.topics) {
     topics.push_back(serialise(topic));
-    if (topics.back().bytes.size() > kMaxTopicBytes) {
-      result.error = "topic \"" + topic.names.front() + "\" has " + std::to_string(topics.back().bytes.size()) +
+    if (topics.back().size() > kMaxTopicBytes) {
+      result.error = "topic \"" + topic.names.front() + "\" has " + std::to_string(topics.back().size()) +
                      " bytes of lines, more than a topic holds (65535)";
       return result;
     }
@@ -390,23 +156,18 @@ HelpCompileResult compile_help(const std::vector<HelpSource>& sources, std::stri
     result.error = "more topics or context strings than a help database numbers (32767)";
     return result;
   }
-  const auto counts = count_phrases(topics);
-  std::vector<std::vector<std::string>> candidates{{}};  // no keyword table at all is one choice
-  for (const double weight : {0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0}) candidates.push_back(place_keywords(choose_keywords(topics, counts, weight), topics));
-  std::vector<std::string> best_keywords;
-  for (const auto& keywords : candidates) {
-    auto database = encode(topics, layout, keywords, file_name);
-    if (result.database.empty() || database.size() < result.database.size()) {
-      result.database = std::move(database);
-      best_keywords = keywords;
-    }
-  }
+  const auto coding = code_topics(topics);
+  result.database = encode(topics, layout, coding, file_name);
   for (const auto& source : sources) result.stats.source_bytes += source.text.size();
   result.stats.database_bytes = result.database.size();
   result.stats.topics = topics.size();
   result.stats.context_strings = layout.names.size();
   result.stats.keywords = static_cast<std::size_t>(
-      std::count_if(best_keywords.begin(), best_keywords.end(), [](const auto& k) { return !k.empty(); }));
+      std::count_if(coding.keywords.begin(), coding.keywords.end(), [](const auto& k) { return !k.empty(); }));
+  const auto sizes = coded_size(coding);
+  result.stats.topic_bytes = sizes.topics;
+  result.stats.keyword_bytes = sizes.keywords;
+  result.stats.tree_bytes = sizes.tree;
   return result;
 }
 

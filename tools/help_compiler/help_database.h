@@ -20,6 +20,11 @@ struct HelpCompileStats {
   std::size_t topics = 0;
   std::size_t context_strings = 0;
   std::size_t keywords = 0;
+  // Where the database's bytes go: coded topics (with their count words), keyword table, tree;
+  // the rest is the header, the topic index, the context strings and the context map.
+  std::size_t topic_bytes = 0;
+  std::size_t keyword_bytes = 0;
+  std::size_t tree_bytes = 0;
   double ratio() const { return source_bytes == 0 ? 0.0 : static_cast<double>(database_bytes) / static_cast<double>(source_bytes); }
 };
 
@@ -30,8 +35,8 @@ struct HelpCompileResult {
 };
 
 // Parses and compiles the sources, in the order given, into one database whose header carries
-// `file_name` (cut to 13 characters). The keyword table is chosen among a few selection
-// thresholds for the smallest file.
+// `file_name` (cut to 13 characters). The keyword table and the code are chosen for the
+// smallest file (see help_coder.h).
 HelpCompileResult compile_help(const std::vector<HelpSource>& sources, std::string_view file_name);
 
 }  // namespace tarvelin::help_compiler

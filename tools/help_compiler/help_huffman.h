@@ -19,6 +19,9 @@ class HuffmanCode {
   // The tree as little-endian 16-bit words.
   const std::vector<std::uint8_t>& tree() const { return tree_; }
 
+  // The length in bits of `symbol`'s code; 0 for a symbol of zero frequency.
+  int length(std::uint8_t symbol) const { return codes_[symbol].length; }
+
   // Appends the code of every symbol of `symbols`, padding the last byte with zero bits.
   // Requires: every symbol had a non-zero frequency.
   std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& symbols) const;

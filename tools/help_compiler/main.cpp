@@ -1,7 +1,8 @@
 // help_compiler: compiles the help sources into the compressed help database.
 //   help_compiler [--stats] -o OUTPUT SOURCE...
 // Sources are read in name order. On any fault it names the file and line, writes nothing and
-// exits with status 1. --stats prints the sizes and the ratio of the database to its sources.
+// exits with status 1. --stats prints the sizes and the ratio of the database to its sources,
+// and where the database's bytes go.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
     std::printf("%s: %zu topics, %zu context strings, %zu keywords; %zu source bytes -> %zu bytes (%.1f %%)\n",
                 output.c_str(), s.topics, s.context_strings, s.keywords, s.source_bytes, s.database_bytes,
                 100.0 * s.ratio());
+    std::printf("%s: topics %zu, keyword table %zu, tree %zu, index and context strings %zu bytes\n", output.c_str(),
+                s.topic_bytes, s.keyword_bytes, s.tree_bytes,
+                s.database_bytes - s.topic_bytes - s.keyword_bytes - s.tree_bytes);
   }
   return 0;
 }
