@@ -1,0 +1,117 @@
+"""The built program in a real terminal: a private tmux server runs it from a fresh working
+folder, real key sequences are sent to it, and the screen is read back as text.
+
+  with TarvelinSession(program) as s:
+      s.key("0", literal=True)
+      s.expect(3, 4, "0 US Treasury Bill", "security type")
+      s.leave()          # Esc, Yes: exit status 0 and a cleared terminal
+
+Every failed check is recorded with the screen at that moment; `failed` tells the script's
+outcome, which `finish` turns into the exit status.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+
+class TarvelinSession:
+    def __init__(self, program, term="xterm-256color", locale="C.UTF-8", work=None):
+        self.program = os.path.abspath(program)
+        self.socket = f"tarvelin-e2e-{os.getpid()}-{id(self)}"
+        self.work = work or tempfile.mkdtemp(prefix="tarvelin-e2e-")
+        self.status_file = os.path.join(self.work, "status")
+        self.term = term
+        self.locale = locale
+        self.failures = []
+
+    # --- the terminal -------------------------------------------------------------------------
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], check=True,
+                              capture_output=True, text=True).stdout
+
+    def start(self):
+        """Starts the program in the working folder; the shell records its exit status, then
+        waits, so that the screen it leaves can still be read."""
+        if os.path.exists(self.status_file):
+            os.remove(self.status_file)
+        command = (f"cd {self.work} && env TERM={self.term} LC_ALL={self.locale} "
+                   f"ASAN_OPTIONS=detect_leaks=0 {self.program}; "
+                   f"echo status=$? > {self.status_file}; sleep 60")
+        self.tmux("new-session", "-d", "-s", "e2e", "-x", "80", "-y", "24", "sh", "-c", command)
+        return self.wait_for(lambda: "Esc Exit" in self.text(), "the main screen")
+
+    def stop(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "e2e").splitlines()
+
+    def text(self):
+        return "\n".join(self.screen())
+
+    def cells(self, row, column, count):
+        """The text at a row and column counted from 1, as the screen layouts give them."""
+        lines = self.screen()
+        line = lines[row - 1] if row - 1 < len(lines) else ""
+        return line.ljust(80)[column - 1:column - 1 + count]
+
+    def cursor(self):
+        """The cursor's row and column, counted from 1."""
+        x, y = self.tmux("display-message", "-p", "-t", "e2e", "#{cursor_x} #{cursor_y}").split()
+        return int(y) + 1, int(x) + 1
+
+    # --- typing -------------------------------------------------------------------------------
+    def key(self, *keys, literal=False):
+        self.tmux("send-keys", "-t", "e2e", *(["-l"] if literal else []), *keys)
+        time.sleep(0.15)  # one key at a time, as typed; an Esc never joins the next key
+
+    def type_text(self, text):
+        for ch in text:
+            self.key(ch, literal=True)
+
+    # --- checks -------------------------------------------------------------------------------
+    def fail(self, what):
+        self.failures.append(what)
+        print("FAIL:", what, file=sys.stderr)
+
+    def wait_for(self, predicate, what, timeout=10.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if predicate():
+                return True
+            time.sleep(0.05)
+        self.fail(f"timed out waiting for {what}:\n" + self.text())
+        return False
+
+    def expect(self, row, column, text, what):
+        if self.wait_for(lambda: self.cells(row, column, len(text)) == text,
+                         f"{what} {text!r} at {row},{column}"):
+            print(f"ok: {what} at {row},{column}: {text!r}")
+
+    def leave(self):
+        """Esc and Yes: the program ends with status 0 and leaves the terminal cleared."""
+        self.key("Escape")
+        self.wait_for(lambda: "Exit the TARVELIN?" in self.text(), "the exit question")
+        self.key("y", literal=True)
+        if self.wait_for(lambda: os.path.exists(self.status_file), "the program to end"):
+            status = open(self.status_file).read().strip()
+            if status != "status=0":
+                self.fail(f"exit status: {status}")
+            left = [line for line in self.screen() if line.strip()]
+            if left:
+                self.fail("the terminal was not cleared:\n" + "\n".join(left))
+
+    def finish(self, name):
+        if self.failures:
+            sys.exit(1)
+        print(f"{name}: all checks passed")
