@@ -7,6 +7,7 @@
 #include "forms/window.h"
 #include "screens/main_screen.h"
 #include "screens/run_state.h"
+#include "screens/security_screen.h"
 #include "store/record_file.h"
 
 namespace tarvelin {
@@ -52,9 +53,12 @@ void draw_key_bar(int form, bool record_current) {
 void dispatch_command(int key) {
   switch (key) {
     case keys::F10: clear_command(); break;
+    case keys::F2: case keys::F4: case keys::F5: case keys::PgUp: case keys::PgDn:
+    case keys::CtrlPgUp: case keys::CtrlPgDn: case keys::CtrlHome: case keys::CtrlEnd:
+      security_command(key);
+      break;
     // Calculate (F6), the horizon area (F7) and the extension area (F8) come with the results
-    // area. Save (F2), Delete (F4), Load (F5), the browse keys and the conventions screen (F9)
-    // come with the security database and the security types screen: until then these keys
+    // area, the conventions screen (F9) with the security types screen: until then these keys
     // have no command.
     default: break;
   }
