@@ -119,15 +119,15 @@ TEST_F(SecurityScreenTest, FirstSaveCreatesTheDatabaseOnceTheUserAgrees) {
   const SecurityRecord& s = all[0];
   EXPECT_EQ(text_of(s.id, 9), "T1");
   EXPECT_EQ(text_of(s.descript, 30), "Bill");
-  EXPECT_EQ(s.sectype, 3);
-  EXPECT_EQ(s.coupon, 7.25);
-  EXPECT_EQ(s.tarvelin_version, 1.0f);
-  EXPECT_EQ(s.bond_version, 1.0f);
+  EXPECT_EQ(int{s.sectype}, 3);
+  EXPECT_EQ(double{s.coupon}, 7.25);
+  EXPECT_EQ(float{s.tarvelin_version}, 1.0f);
+  EXPECT_EQ(float{s.bond_version}, 1.0f);
   // A stored security carries no settlement date; the screen keeps the one typed.
   EXPECT_EQ(std::string(s.settle, 6), std::string(6, '\0'));
-  EXPECT_EQ(s.dsettle_y, 0);
+  EXPECT_EQ(int{s.dsettle_y}, 0);
   EXPECT_EQ(std::string(record().settle, 6), today_yymmdd());
-  EXPECT_NE(record().dsettle_y, 0);
+  EXPECT_NE(int{record().dsettle_y}, 0);
   EXPECT_TRUE(run_state().record_current);
   EXPECT_NE(last_main_screen().rows[24].find("Del"), std::string::npos);
 }
@@ -160,9 +160,9 @@ TEST_P(SecurityReplaceTest, SavingAStoredIdWithOtherContentsAsksToReplace) {
   EXPECT_TRUE(seen("Replace existing record?"));
   const auto all = stored();
   ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(all[0].coupon, c.stored_coupon);
+  EXPECT_EQ(double{all[0].coupon}, c.stored_coupon);
   EXPECT_EQ(run_state().record_current, c.record_current);
-  EXPECT_EQ(record().coupon, 7.5) << "the screen keeps its values";
+  EXPECT_EQ(double{record().coupon}, 7.5) << "the screen keeps its values";
   int visits = 0;
   for (const Snapshot& s : snapshots) visits += s.form == 9 && s.field == 2 && s.text(11, 3, 2) == "T1" ? 1 : 0;
   EXPECT_GE(visits, c.answer == 'N' ? 2 : 1) << "No returns to the Save form with the typed values";
@@ -218,7 +218,7 @@ TEST_F(SecurityScreenTest, LoadFromAMissingDatabaseSaysSoAndChangesNothing) {
   run_and_exit();
   EXPECT_TRUE(seen("Unable to find database"));
   EXPECT_FALSE(run_state().record_current);
-  EXPECT_EQ(record().sectype, 3);
+  EXPECT_EQ(int{record().sectype}, 3);
 }
 
 struct LoadCase {
@@ -242,7 +242,7 @@ TEST_P(SecurityLoadTest, LoadFindsTheFirstKeyEqualOrGreater) {
   EXPECT_TRUE(seen("Key Selection")) << c.scenario;
   EXPECT_EQ(text_of(record().id, 9), c.loaded) << c.scenario;
   EXPECT_TRUE(run_state().record_current) << c.scenario;
-  EXPECT_EQ(record().coupon, c.loaded[0] - 'A' + 1.0) << c.scenario;
+  EXPECT_EQ(double{record().coupon}, c.loaded[0] - 'A' + 1.0) << c.scenario;
   // The loaded security shows the settlement date typed in this run, not a stored one.
   EXPECT_EQ(std::string(record().settle, 6), today_yymmdd()) << c.scenario;
   EXPECT_EQ(last_main_screen().text(11, 3, 2), c.loaded) << c.scenario;
@@ -289,7 +289,7 @@ TEST_F(SecurityScreenTest, BrowsingAfterChangingTheCouponOffersToWriteTheScreenB
   EXPECT_TRUE(seen("with screen contents?"));
   const auto all = stored();
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(all[0].coupon, 9.0);
+  EXPECT_EQ(double{all[0].coupon}, 9.0);
   // A replace while browsing stores the screen's settlement date too.
   EXPECT_EQ(std::string(all[0].settle, 6), today_yymmdd());
   EXPECT_EQ(text_of(record().id, 9), "B1");
@@ -305,7 +305,7 @@ TEST_F(SecurityScreenTest, DeletingEveryRecordClearsTheScreen) {
   EXPECT_TRUE(stored().empty());
   EXPECT_FALSE(run_state().record_current);
   EXPECT_EQ(run_state().main_binding.file_handle, -1);
-  EXPECT_EQ(record().sectype, -1);
+  EXPECT_EQ(int{record().sectype}, -1);
   EXPECT_EQ(last_main_screen().text(11, 3, 9), "_________");
 }
 

@@ -351,14 +351,14 @@ TEST_F(SecurityAddTest, RecordFromTheFileIsWrittenBackUnlessChangedMeanwhile) {
   console_.keys({'N'});
   EXPECT_EQ(add_record(&binding_, image.get(), image.get()), 0);
   EXPECT_TRUE(shown("Found Different Record for Update - Write Anyway ?"));
-  EXPECT_EQ(security_.coupon, 9.25) << "the screen's record is back in the buffer";
+  EXPECT_EQ(double{security_.coupon}, 9.25) << "the screen's record is back in the buffer";
 
   console_.keys({'Y'});
   EXPECT_EQ(add_record(&binding_, image.get(), image.get()), 1);
   EXPECT_EQ(image->undo, nullptr);
   SecurityRecord stored = make_security("T1", "");
   ASSERT_EQ(find_rec(binding_.file_handle, &stored), RF_OK);
-  EXPECT_EQ(stored.coupon, 9.25);
+  EXPECT_EQ(double{stored.coupon}, 9.25);
 }
 
 TEST_F(SecurityAddTest, FilesHeldByAnotherProgramGiveLockedAfterTheRetriesNotAHang) {
