@@ -202,6 +202,7 @@ int form_field_count() {
 
 int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordImage* current,
              int group) {
+  (void)page;  // the page start matters to the record lists of the record-screen operations only
   RunState& state = run_state();
   state.current_field = static_cast<int16_t>(first_of_group(group));
   last_key = keys::Enter;
@@ -249,7 +250,6 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
     if (key == keys::Esc) field_at_esc = field;
     state.current_field = static_cast<int16_t>(move_cursor(operation, binding, key, field, group));
     state.edit_mode = saved_mode;
-    (void)page;  // the page start matters to the record-screen operations' lists only
   }
 }
 

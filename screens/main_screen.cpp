@@ -46,7 +46,7 @@ constexpr const char* kSecurityIdPicture = "xxxxxxxxx";                         
 constexpr const char* kDescriptionPicture = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";         // 30
 
 // One main-screen field of the given help topic.
-struct FieldSpec {
+struct FieldPlan {
   int16_t row, column;
   const char* picture;
   int16_t width;
@@ -57,7 +57,7 @@ struct FieldSpec {
   void (*after_edit)(FieldDescriptor&) = nullptr;
 };
 
-constexpr FieldDescriptor make(const FieldSpec& s, int16_t help) {
+constexpr FieldDescriptor make(const FieldPlan& s, int16_t help) {
   FieldDescriptor d;
   d.row = s.row;
   d.column = s.column;
@@ -74,37 +74,37 @@ constexpr FieldDescriptor make(const FieldSpec& s, int16_t help) {
 
 // The main screen's fields, with their places, pictures, widths, kinds and hooks; typed fields
 // run the standard editor.
-constexpr FieldSpec kSecurityType{3, 4, kTypeNamePicture, 40, KIND_TEXT, nullptr, security_type_input,
+constexpr FieldPlan kSecurityType{3, 4, kTypeNamePicture, 40, KIND_TEXT, nullptr, security_type_input,
                                   nullptr, show_type_name};
-constexpr FieldSpec kSettle{4, 25, kDatePicture, 8, KIND_DATE, settle_on_entry, settle_input, check_settle};
-constexpr FieldSpec kMaturity{5, 25, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_maturity};
-constexpr FieldSpec kCoupon{6, 19, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldSpec kTradeValue{7, 19, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldSpec kTradeBasis{7, 34, kChoicePicture, 10, KIND_TEXT, nullptr, trade_basis_input, nullptr,
+constexpr FieldPlan kSettle{4, 25, kDatePicture, 8, KIND_DATE, settle_on_entry, settle_input, check_settle};
+constexpr FieldPlan kMaturity{5, 25, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_maturity};
+constexpr FieldPlan kCoupon{6, 19, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kTradeValue{7, 19, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kTradeBasis{7, 34, kChoicePicture, 10, KIND_TEXT, nullptr, trade_basis_input, nullptr,
                                 show_trade_basis_name};
-constexpr FieldSpec kConcession{8, 19, kConcessionPicture, 13, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldSpec kIssue{2, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_issue};
-constexpr FieldSpec kFirstCoupon{3, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_first_coupon};
-constexpr FieldSpec kLastFullCoupon{4, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_last_full_coupon};
-constexpr FieldSpec kCallDate{5, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_call_date};
-constexpr FieldSpec kCallPrice{6, 66, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldSpec kCouponTax{7, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldSpec kGainTax{8, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldSpec kReinvestment{9, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldSpec kYieldMethod{10, 66, kChoicePicture, 10, KIND_TEXT, nullptr, yield_method_input, nullptr,
+constexpr FieldPlan kConcession{8, 19, kConcessionPicture, 13, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kIssue{2, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_issue};
+constexpr FieldPlan kFirstCoupon{3, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_first_coupon};
+constexpr FieldPlan kLastFullCoupon{4, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_last_full_coupon};
+constexpr FieldPlan kCallDate{5, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_call_date};
+constexpr FieldPlan kCallPrice{6, 66, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kCouponTax{7, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kGainTax{8, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kReinvestment{9, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kYieldMethod{10, 66, kChoicePicture, 10, KIND_TEXT, nullptr, yield_method_input, nullptr,
                                  show_yield_method_name};
 // Periodic securities choose their coupons per year from a list; the others only show it.
-constexpr FieldSpec kCouponsPerYearChoice{11, 66, "z9", 2, KIND_NUMERIC, nullptr, coupons_per_year_input};
-constexpr FieldSpec kCouponsPerYearShown{11, 66, "z9", 2, KIND_NUMERIC};
+constexpr FieldPlan kCouponsPerYearChoice{11, 66, "z9", 2, KIND_NUMERIC, nullptr, coupons_per_year_input};
+constexpr FieldPlan kCouponsPerYearShown{11, 66, "z9", 2, KIND_NUMERIC};
 
-constexpr FieldSpec kSaveDatabaseName{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
+constexpr FieldPlan kSaveDatabaseName{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
                                       database_name_input, check_save_database_name, show_database_name};
-constexpr FieldSpec kLoadDatabaseName{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
+constexpr FieldPlan kLoadDatabaseName{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
                                       database_name_input, check_load_database_name, show_database_name};
-constexpr FieldSpec kSecurityIdRequired{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field,
+constexpr FieldPlan kSecurityIdRequired{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field,
                                         require_security_id};
-constexpr FieldSpec kSecurityId{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field};
-constexpr FieldSpec kDescription{11, 14, kDescriptionPicture, 30, KIND_TEXT, nullptr, edit_field};
+constexpr FieldPlan kSecurityId{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field};
+constexpr FieldPlan kDescription{11, 14, kDescriptionPicture, 30, KIND_TEXT, nullptr, edit_field};
 
 constexpr FieldLink kEnd{-1, 0, nullptr, 0, 0};
 constexpr FieldLink record_link(int16_t record_field) {
