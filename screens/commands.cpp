@@ -10,6 +10,7 @@
 #include "screens/main_screen.h"
 #include "screens/results_area.h"
 #include "screens/run_state.h"
+#include "screens/security_screen.h"
 #include "store/record_file.h"
 
 namespace tarvelin {
@@ -58,9 +59,12 @@ void dispatch_command(int key) {
     case keys::F7: horizon_command(); break;
     case keys::F8: extension_command(); break;
     case keys::F10: clear_command(); break;
-    // Save (F2), Delete (F4), Load (F5), the browse keys and the conventions screen (F9) come
-    // with the security database and the security types screen: until then these keys have no
-    // command.
+    case keys::F2: case keys::F4: case keys::F5: case keys::PgUp: case keys::PgDn:
+    case keys::CtrlPgUp: case keys::CtrlPgDn: case keys::CtrlHome: case keys::CtrlEnd:
+      security_command(key);
+      break;
+    // The conventions screen (F9) comes with the security types screen: until then the key has
+    // no command.
     default: break;
   }
 }

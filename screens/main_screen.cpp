@@ -7,6 +7,7 @@
 #include "screens/form_driver.h"
 #include "screens/main_fields.h"
 #include "screens/run_state.h"
+#include "screens/security_screen.h"
 
 namespace tarvelin {
 namespace {
@@ -96,8 +97,10 @@ constexpr FieldPlan kYieldMethod{10, 66, kChoicePicture, 10, KIND_TEXT, nullptr,
 constexpr FieldPlan kCouponsPerYearChoice{11, 66, "z9", 2, KIND_NUMERIC, nullptr, coupons_per_year_input};
 constexpr FieldPlan kCouponsPerYearShown{11, 66, "z9", 2, KIND_NUMERIC};
 
-constexpr FieldPlan kDatabaseNameField{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
-                                       database_name_input, nullptr, show_database_name};
+constexpr FieldPlan kSaveDatabaseName{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
+                                      database_name_input, check_save_database_name, show_database_name};
+constexpr FieldPlan kLoadDatabaseName{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
+                                      database_name_input, check_load_database_name, show_database_name};
 constexpr FieldPlan kSecurityIdRequired{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field,
                                         require_security_id};
 constexpr FieldPlan kSecurityId{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field};
@@ -148,7 +151,7 @@ constexpr FieldDescriptor kForm4Fields[] = {
 // Form 9: the file area of Save.
 constexpr FieldLink kForm9Links[] = {{}, choice_link(), record_link(SF_ID), record_link(SF_DESCRIPT), kEnd};
 constexpr FieldDescriptor kForm9Fields[] = {
-    {}, make(kDatabaseNameField, 1557), make(kSecurityIdRequired, 1558), make(kDescription, 1559), {}};
+    {}, make(kSaveDatabaseName, 1557), make(kSecurityIdRequired, 1558), make(kDescription, 1559), {}};
 
 // Form 10: Yield Method and Coupons Per Year refreshed after a type change.
 constexpr FieldLink kForm10Links[] = {{}, choice_link(), record_link(SF_CUPONPERYR), kEnd};
@@ -157,7 +160,7 @@ constexpr FieldDescriptor kForm10Fields[] = {
 
 // Form 11: the database name alone, for Load.
 constexpr FieldLink kForm11Links[] = {{}, choice_link(), kEnd};
-constexpr FieldDescriptor kForm11Fields[] = {{}, make(kDatabaseNameField, 1560), {}};
+constexpr FieldDescriptor kForm11Fields[] = {{}, make(kLoadDatabaseName, 1560), {}};
 
 // Form 12: Security ID and description as Load's search keys.
 constexpr FieldLink kForm12Links[] = {{}, record_link(SF_ID), record_link(SF_DESCRIPT), kEnd};

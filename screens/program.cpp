@@ -17,7 +17,10 @@
 #include "store/keyed_store_driver.h"
 #include "store/record_file.h"
 #include "store/security_fields.h"
+#include "screens/security_screen.h"
 #include "screens/store_messages.h"
+#include "store/record_screen.h"
+#include "store/security_records.h"
 #include "types/security_types.h"
 
 namespace tarvelin {
@@ -69,8 +72,11 @@ void init_main_binding(RunState& state) {
   RecordBinding& b = state.main_binding;
   init_binding(b);
   b.form_driver = run_form;
+  b.add_handler = add_record;
+  b.save_changes_handler = save_changes;
   b.form_run_handler = run_main_form;
   b.key_value_entry_handler = enter_key_values;
+  b.key_selection_handler = choose_security_key;
   b.fields = kSecurityFields;
   b.permissions = kAllPermissions;
   b.lock_retries = kMainLockRetries;
@@ -83,6 +89,7 @@ void init_main_binding(RunState& state) {
   b.confirm = 0;
   for (int i = 0; i < 5; ++i) b.variables[i] = &state.binding_variables[i];
   b.record = reinterpret_cast<unsigned char*>(&state.record);
+  state.main_image = main_record_image();
 }
 
 }  // namespace

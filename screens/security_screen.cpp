@@ -1,0 +1,116 @@
+#include "screens/security_screen.h"
+
+#include <cstring>
+#include <string>
+
+#include "forms/keys.h"
+#include "forms/palette.h"
+#include "forms/window.h"
+#include "screens/commands.h"
+#include "screens/form_driver.h"
+#include "screens/main_screen.h"
+#include "screens/run_state.h"
+#include "store/database_location.h"
+#include "store/security_records.h"
+
+namespace tarvelin {
+namespace {
+
+static_assert(OP_EDIT == kRowEdit && OP_SHOW == kRowShow && OP_CLEAR == kRowClear,
+              "the record screen operations run rows with the form driver's operations");
+
+constexpr int kSaveForm = 9;
+constexpr int kLoadForm = 11;
+constexpr int kKeyValueForm = 12;
+// The results area: rows 12 to 23 of the main screen.
+constexpr int kResultsTop = 12;
+constexpr int kResultsRows = 12;
+
+int run_main_binding_form(int form, int operation) {
+  RunState& state = run_state();
+  select_form(form);
+  return run_form(operation, &state.main_binding, state.main_image, state.main_image, 1);
+}
+
+int run_save_form() { return run_main_binding_form(kSaveForm, OP_EDIT); }
+int run_load_form() { return run_main_binding_form(kLoadForm, OP_EDIT); }
+
+// The main binding's key-value entry works on the binding's key: for Load's search it is the key
+// the user chose, for the rest of the run the Security ID.
+int enter_key_value(int key_number) {
+  RunState& state = run_state();
+  RecordBinding& binding = state.main_binding;
+  select_form(kKeyValueForm);
+  draw_key_bar(kKeyValueForm, state.record_current);
+  const int16_t kept = binding.key_number;
+  binding.key_number = static_cast<int16_t>(key_number);
+  const int ended = binding.key_value_entry_handler(&binding);
+  binding.key_number = kept;
+  return ended;
+}
+
+void show_security() {
+  RunState& state = run_state();
+  paint_main_screen();
+  select_w(kMainWindowTag);
+  fill_rect_w(kResultsTop, 1, PAL_NORMAL, kResultsRows, screen_columns(), ' ');
+  state.right_block_used = false;
+  run_main_binding_form(kSaveForm, OP_SHOW);
+  run_main_binding_form(1, OP_SHOW);
+}
+
+SecurityDesk desk() {
+  RunState& state = run_state();
+  SecurityScreen screen;
+  screen.run_save_form = run_save_form;
+  screen.run_load_form = run_load_form;
+  screen.enter_key_value = enter_key_value;
+  screen.show_security = show_security;
+  return SecurityDesk{state.record, state.main_binding, *main_record_image(), state.record_current,
+                      state.remembered_settle, state.database_name, state.date_window_start, screen};
+}
+
+bool only_showing() {
+  const int operation = run_state().form_operation;
+  return operation == OP_SHOW || operation == OP_CLEAR;
+}
+
+std::string name_text(const FieldDescriptor& field) {
+  return std::string(field.text, strnlen(field.text, static_cast<std::size_t>(field.width)));
+}
+
+}  // namespace
+
+void security_command(int key) {
+  SecurityDesk d = desk();
+  switch (key) {
+    case keys::F2: save_security(d); break;
+    case keys::F5: load_security(d); break;
+    default:
+      if (!is_security_step_key(key)) return;
+      step_security(d, key);
+      break;
+  }
+  select_form(1);
+}
+
+RecordImage* main_record_image() {
+  static RecordImage image = [] {
+    RecordImage made;
+    made.record.resize(sizeof(SecurityRecord));
+    return made;
+  }();
+  return &image;
+}
+
+int check_save_database_name(FieldDescriptor& field) {
+  if (only_showing()) return 1;
+  return check_database_for_save(name_text(field)) ? 1 : 0;
+}
+
+int check_load_database_name(FieldDescriptor& field) {
+  if (only_showing()) return 1;
+  return check_database_exists(name_text(field), field.width) ? 1 : 0;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,196 @@
+#include "store/database_location.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "forms/message_box.h"
+
+namespace tarvelin {
+namespace {
+
+constexpr int kBuildPathHelp = 1013;
+constexpr int kCreateDatabaseHelp = 1012;
+constexpr int kMaxNameCharacters = 8;       // letters and digits of one name part
+constexpr int kMaxExtensionCharacters = 3;  // letters and digits after a name part's "."
+constexpr const char* kPointer = "\x18";     // the up arrow of the display character set
+
+bool empty_refused(std::string_view name) {
+  if (!name.empty()) return false;
+  message_box("You must input a value for this field.");
+  return true;
+}
+
+bool file_exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool directory_exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool readable_and_writable(const std::string& path) { return ::access(path.c_str(), R_OK | W_OK) == 0; }
+
+bool access_refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Where the path walk stands: before anything, after a name part's first letter, inside a name
+// part, after a "/", after "." or "..", inside an extension.
+enum class PathState { start, first_letter, name, separator, dot, dot_dot, extension };
+
+// How one character of the walk ends.
+enum class Step { go, refuse, refused_already };
+
+bool letter(char c) { return c >= 'A' && c <= 'Z'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The walk of Save's check over the database name, creating the folders on it.
+class PathCheck {
+ public:
+  explicit PathCheck(std::string_view name) : text_(name) {}
+
+  bool run() {
+    for (std::size_t i = 0; i <= text_.size(); ++i) {
+      const Step step = i == text_.size() ? at_end() : at(i);
+      if (step == Step::refused_already) return false;
+      if (step == Step::refuse) {
+        // The pointer stands under the offending character, two columns in like the path above
+        // it. A "^" in a message box text starts a highlight, so the pointer is the display
+        // character of an up arrow, which plain terminals show as "^".
+        message_box("Badly formed file path:\n  %s\n%*s", text_.c_str(), static_cast<int>(i) + 3, kPointer);
+        return false;
+      }
+      if (finished_) return final_check();
+    }
+    return false;
+  }
+
+ private:
+  Step at(std::size_t i) {
+    const char c = text_[i];
+    const bool part_character = letter(c) || digit(c);
+    switch (state_) {
+      case PathState::start:
+        if (letter(c)) return to(PathState::first_letter, 1);
+        if (digit(c)) return to(PathState::name, 1);
+        if (c == '.') return to(PathState::dot, 0);
+        if (c == '/') return to(PathState::separator, 0);
+        return Step::refuse;
+      case PathState::first_letter:
+      case PathState::name:
+        if (part_character) {
+          if (count_ == kMaxNameCharacters) return Step::refuse;
+          return to(PathState::name, count_ + 1);
+        }
+        if (c == '.') return to(PathState::extension, 0);
+        if (c == '/') return folder_then_separator(i);
+        return Step::refuse;
+      case PathState::separator:
+        if (part_character) return to(PathState::name, 1);
+        if (c == '.') return to(PathState::dot, 0);
+        return Step::refuse;
+      case PathState::dot:
+        if (c == '.') return to(PathState::dot_dot, 0);
+        if (c == '/') return to(PathState::separator, 0);
+        return Step::refuse;
+      case PathState::extension:
+        if (part_character) {
+          if (count_ == kMaxExtensionCharacters) return Step::refuse;
+          return to(PathState::extension, count_ + 1);
+        }
+        if (c == '/') return folder_then_separator(i);
+        return Step::refuse;
+      case PathState::dot_dot:
+        if (c == '/') return folder_then_separator(i);
+        return Step::refuse;
+    }
+    return Step::refuse;
+  }
+
+  // A database name ends in a name part without extension.
+  Step at_end() {
+    if (state_ != PathState::first_letter && state_ != PathState::name) return Step::refuse;
+    finished_ = true;
+    return Step::go;
+  }
+
+  Step to(PathState state, int count) {
+    state_ = state;
+    count_ = count;
+    return Step::go;
+  }
+
+  // The folder that ends before the "/" at `slash` must exist: it is created, once the user has
+  // agreed to build the path, which one answer covers for the whole check.
+  Step folder_then_separator(std::size_t slash) {
+    const std::string folder = text_.substr(0, slash);
+    if (!directory_exists(folder)) {
+      if (!agreed_) {
+        if (ask_yes_no(kBuildPathHelp,
+                       "The path %s doesn't exist.\nDo you want to build the entire path\n"
+                       "by creating any subdirectories needed?\nPress F1 for details.",
+                       folder.c_str()) != 1) {
+          return Step::refused_already;
+        }
+        agreed_ = true;
+      }
+      if (::mkdir(folder.c_str(), 0777) != 0) {
+        message_box("Can't create directory\n  %s\n", folder.c_str());
+        return Step::refused_already;
+      }
+    }
+    return to(PathState::separator, 0);
+  }
+
+  bool final_check() const {
+    const std::string data = data_file_name(text_);
+    const std::string key = key_file_name(text_);
+    const bool data_exists = file_exists(data);
+    const bool key_exists = file_exists(key);
+    if (data_exists && key_exists) return true;
+    if (data_exists || key_exists) {
+      message_box("Only one of these needed files exists:\n  %s\n  %s\nYou cannot use this database name\n"
+                  "until you delete the file\n  %s",
+                  data.c_str(), key.c_str(), data_exists ? data.c_str() : key.c_str());
+      return false;
+    }
+    // Agreeing to build the path also agreed to a new database in it.
+    if (agreed_) return true;
+    return ask_yes_no(kCreateDatabaseHelp, "The database\n  %s\ndoes not exist.  Create it?",
+                      text_.c_str()) == 1;
+  }
+
+  std::string text_;
+  PathState state_ = PathState::start;
+  int count_ = 0;
+  bool agreed_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+std::string data_file_name(std::string_view name) { return std::string(name) + ".DAT"; }
+std::string key_file_name(std::string_view name) { return std::string(name) + ".K01"; }
+
+bool check_database_exists(std::string_view name, int field_width) {
+  if (empty_refused(name)) return false;
+  errno = 0;
+  if (readable_and_writable(data_file_name(name)) && readable_and_writable(key_file_name(name))) return true;
+  const int error = errno;
+  const std::string text(name);
+  if (access_refused(error)) {
+    message_box("Unable to read or write database\n  %.*s", field_width, text.c_str());
+  } else {
+    message_box("Unable to find database\n  %.*s", field_width, text.c_str());
+  }
+  return false;
+}
+
+bool check_database_for_save(std::string_view name) {
+  if (empty_refused(name)) return false;
+  return PathCheck(name).run();
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,35 @@
+// The checks on where the security database lives, run on the database name before Save and
+// Load. A database is a pair of files named after it, NAME.DAT (the records) and NAME.K01 (the
+// keys). Before Load both must exist and be readable and writable; before Save the name must be a
+// well-formed path of name parts (at most 8 letters or digits, upper case, each with an optional
+// extension of at most 3, "/" between them, the last part without extension), missing folders on
+// it are created once the user agrees, and a database that does not exist yet may be created
+// after asking. Nothing is created here but folders: the keyed-store driver creates both files
+// when Save opens a new database. Every refusal has told the user why (message_box, or the answer
+// No to a question); nothing here throws.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvelin {
+
+// The data file and key file of a database name.
+std::string data_file_name(std::string_view name);
+std::string key_file_name(std::string_view name);
+
+// Load's check: true when both files exist and the process may read and write both. Otherwise
+// shows "Unable to read or write database\n  %.*s" when access was refused, else "Unable to find
+// database\n  %.*s" (the name cut to field_width), and answers false. An empty name answers false
+// after "You must input a value for this field.".
+bool check_database_exists(std::string_view name, int field_width);
+
+// Save's check: walks the name as a path. A malformed name shows "Badly formed file path:" with a
+// "^" under the offending character. Each missing folder asks once per check whether to build the
+// whole path (No refuses silently) and is created ("Can't create directory" on failure). Then:
+// both files exist, true; only one exists, false after naming the file to delete; neither, true
+// when folders were just agreed to, else the answer to "does not exist.  Create it?". An empty name
+// answers false after "You must input a value for this field.".
+bool check_database_for_save(std::string_view name);
+
+}  // namespace tarvelin
