@@ -5,9 +5,12 @@
 #include "forms/keys.h"
 #include "forms/palette.h"
 #include "forms/window.h"
+#include "screens/form_driver.h"
 #include "screens/main_screen.h"
 #include "screens/run_state.h"
 #include "store/record_file.h"
+#include "types/security_types.h"
+#include "types/types_screen.h"
 
 namespace tarvelin {
 namespace {
@@ -27,6 +30,20 @@ void close_database() {
   if (binding.file_handle < 0) return;
   close_file(binding.file_handle);  // a failed close has shown its message; the handle is dropped
   binding.file_handle = -1;
+}
+
+// Conventions (F9): the security types screen, then the table reloaded from BONDTYPE so that the
+// next security type chosen takes the edited conventions.
+void conventions_command() {
+  RunState& state = run_state();
+  state.current_panel = PANEL_TYPES;
+  select_w(kTypesWindowTag);
+  select_form(14);
+  types_screen();
+  security_types().load(state.paths.types_path);  // a missing or short file keeps what it lacks
+  state.current_panel = PANEL_MAIN;
+  raise_w(kMainWindowTag);
+  select_form(1);
 }
 
 }  // namespace
@@ -51,11 +68,11 @@ void draw_key_bar(int form, bool record_current) {
 
 void dispatch_command(int key) {
   switch (key) {
+    case keys::F9: conventions_command(); break;
     case keys::F10: clear_command(); break;
     // Calculate (F6), the horizon area (F7) and the extension area (F8) come with the results
-    // area. Save (F2), Delete (F4), Load (F5), the browse keys and the conventions screen (F9)
-    // come with the security database and the security types screen: until then these keys
-    // have no command.
+    // area. Save (F2), Delete (F4), Load (F5) and the browse keys come with the security
+    // database: until then these keys have no command.
     default: break;
   }
 }
