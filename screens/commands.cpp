@@ -6,12 +6,15 @@
 #include "forms/palette.h"
 #include "forms/window.h"
 #include "screens/extension_area.h"
+#include "screens/form_driver.h"
 #include "screens/horizon_area.h"
 #include "screens/main_screen.h"
 #include "screens/results_area.h"
 #include "screens/run_state.h"
 #include "screens/security_screen.h"
 #include "store/record_file.h"
+#include "types/security_types.h"
+#include "types/types_screen.h"
 
 namespace tarvelin {
 namespace {
@@ -31,6 +34,20 @@ void close_database() {
   if (binding.file_handle < 0) return;
   close_file(binding.file_handle);  // a failed close has shown its message; the handle is dropped
   binding.file_handle = -1;
+}
+
+// Conventions (F9): the security types screen, then the table reloaded from BONDTYPE so that the
+// next security type chosen takes the edited conventions.
+void conventions_command() {
+  RunState& state = run_state();
+  state.current_panel = PANEL_TYPES;
+  select_w(kTypesWindowTag);
+  select_form(14);
+  types_screen();
+  security_types().load(state.paths.types_path);  // a missing or short file keeps what it lacks
+  state.current_panel = PANEL_MAIN;
+  raise_w(kMainWindowTag);
+  select_form(1);
 }
 
 }  // namespace
@@ -58,13 +75,12 @@ void dispatch_command(int key) {
     case keys::F6: calculate_command(); break;
     case keys::F7: horizon_command(); break;
     case keys::F8: extension_command(); break;
+    case keys::F9: conventions_command(); break;
     case keys::F10: clear_command(); break;
     case keys::F2: case keys::F4: case keys::F5: case keys::PgUp: case keys::PgDn:
     case keys::CtrlPgUp: case keys::CtrlPgDn: case keys::CtrlHome: case keys::CtrlEnd:
       security_command(key);
       break;
-    // The conventions screen (F9) comes with the security types screen: until then the key has
-    // no command.
     default: break;
   }
 }

@@ -1,10 +1,10 @@
 // The main screen's commands: the key bar of every form and the dispatcher that acts on the key
 // that ended a field of the main screen, after the field was stored into the working record and
 // before the cursor moves. The calculator's own commands live here (Clear); Calculate, Extension
-// and the horizon area come from the results area; Save, Load, Delete, the browse keys, the
-// conventions screen and help belong to components that are not part of the program yet, and
-// their keys have no command until those components are built. Everything works on the run state
-// (run_state.h); nothing throws.
+// and the horizon area come from the results area; Conventions (F9) runs the security types screen
+// and reloads the types table; Save, Load, Delete, the browse keys and help belong to components
+// that are not part of the program yet, and their keys have no command until those components are
+// built. Everything works on the run state (run_state.h); nothing throws.
 #pragma once
 
 namespace tarvelin {

@@ -22,6 +22,9 @@
 #include "store/record_screen.h"
 #include "store/security_records.h"
 #include "types/security_types.h"
+#include "types/types_fields.h"
+#include "types/types_file.h"
+#include "types/types_screen.h"
 
 namespace tarvelin {
 namespace {
@@ -66,6 +69,32 @@ int enter_key_values(RecordBinding* binding) {
     }
   }
   return last_key;
+}
+
+// Form 14, the security types screen: six fields repeated down the table's fifteen rows.
+constexpr FieldLink kTypesLinks[] = {
+    {},
+    {PANEL_TYPES, kTypesRowsPerPage, edit_record_field, kTypesGroup, TF_NAME},
+    {PANEL_TYPES, kTypesRowsPerPage, edit_choice_field, kTypesGroup, TF_CPNTYPE},
+    {PANEL_TYPES, kTypesRowsPerPage, edit_choice_field, kTypesGroup, TF_ACCTBASIS},
+    {PANEL_TYPES, kTypesRowsPerPage, edit_choice_field, kTypesGroup, TF_YLDMETH},
+    {PANEL_TYPES, kTypesRowsPerPage, edit_record_field, kTypesGroup, TF_PRICEDIGIT},
+    {PANEL_TYPES, kTypesRowsPerPage, edit_choice_field, kTypesGroup, TF_ROUNDMETH},
+    {-1, 0, nullptr, 0, 0},
+};
+
+void register_types_form() {
+  static const FormDef form{14, kTypesLinks, types_form_fields(), EndingKeys::TYPES};
+  register_form(form);
+}
+
+TypesScreenServices types_screen_services() {
+  TypesScreenServices services;
+  services.window_tag = kTypesWindowTag;
+  services.form_driver = run_form;
+  services.form_operation = [] { return static_cast<int>(run_state().form_operation); };
+  services.set_edit_mode = [](int row_mark) { run_state().edit_mode = static_cast<int16_t>(row_mark); };
+  return services;
 }
 
 void init_main_binding(RunState& state) {
@@ -131,9 +160,12 @@ void start_up(Console& console, const ProgramPaths& paths) {
   help_viewer_init(paths.help_path);
   field_at = form_field_at;
   register_main_forms();
+  register_types_form();
   select_form(1);
   creat_w(1, 1, screen_rows(), screen_columns(), kMainWindowTag);
   creat_w(1, 1, screen_rows(), screen_columns(), kTypesWindowTag);
+  init_types_screen(types_screen_services(), paths.types_path);
+  paint_types_screen();
   raise_w(kMainWindowTag);
   paint_main_screen();
   state.current_panel = PANEL_MAIN;

@@ -1,0 +1,167 @@
+#include "types/types_screen.h"
+
+#include <cassert>
+#include <utility>
+
+#include "forms/field_entry.h"
+#include "forms/key_bar.h"
+#include "forms/keys.h"
+#include "forms/palette.h"
+#include "forms/picture.h"
+#include "forms/window.h"
+#include "types/types_fields.h"
+#include "types/types_file.h"
+
+namespace tarvelin {
+namespace {
+
+constexpr int kScreenHelp = 1105;
+constexpr int16_t kAllPermissions = 2047;
+constexpr int16_t kLockRetries = 50;
+constexpr int16_t kTableListMode = 2;  // the list reads up to the read limit, the page shows 15
+
+struct HeadingText {
+  int row, column, palette;
+  const char* text;
+};
+
+constexpr HeadingText kHeading[] = {
+    {2, 20, PAL_TITLE, "Security Types and Calculation Conventions"},
+    {4, 8, PAL_LABEL, "Security Type Description"},
+    {4, 42, PAL_LABEL, "Coupon"},
+    {4, 50, PAL_LABEL, "Account"},
+    {4, 60, PAL_LABEL, "Yield"},
+    {4, 68, PAL_LABEL, "Price"},
+    {4, 75, PAL_LABEL, "Round"},
+    {5, 51, PAL_LABEL, "Basis"},
+    {5, 60, PAL_LABEL, "Method"},
+    {5, 68, PAL_LABEL, "Digits"},
+    {5, 75, PAL_LABEL, "Method"},
+};
+
+// The key and label of each command slot, in slot order.
+constexpr KeyItem kCommandKeys[kCommandSlots] = {
+    {keys::F2, "Add"},  {keys::F3, "Chg"},  {keys::F4, "Del"},   {keys::F5, "Inq"}, {keys::Home, "Top"},
+    {keys::End, "End"}, {keys::Down, "Nxt"}, {keys::Up, "Prv"}, {keys::F10, "Key"},
+};
+
+TypesScreenState state;
+
+// The key bar item of a command slot: its key and label, or no room when the table lacks it.
+KeyItem command_item(const CommandTable& commands, int slot) {
+  if (commands[static_cast<std::size_t>(slot)] == nullptr) return {-1, ""};
+  return kCommandKeys[slot];
+}
+
+// The handler a key calls, or null when the key names no command of the table.
+RecordCommand command_for(const CommandTable& commands, int key) {
+  for (int slot = 0; slot < kCommandSlots; ++slot)
+    if (kCommandKeys[slot].code == key) return commands[static_cast<std::size_t>(slot)];
+  return nullptr;
+}
+
+void command_loop(const CommandTable& commands) {
+  TypesScreenState& s = state;
+  // The first pass shows the first page of the file, as if the user had asked for the top.
+  push_key(keys::Home);
+  for (;;) {
+    raise_w(s.services.window_tag);
+    types_key_bar(commands);
+    const int key = get_key();
+    if (key == keys::Esc) return;
+    if (key == keys::F1) {
+      show_help(kScreenHelp);
+      continue;
+    }
+    // Enter, mouse presses and releases (their regions have queued any key they stand for) and
+    // every other key without a command do nothing.
+    const RecordCommand command = command_for(commands, key);
+    if (command != nullptr) command(s.binding, s.screen, kTypesGroup, kRowShow);
+  }
+}
+
+}  // namespace
+
+const CommandTable kTypesCommands = {
+    nullptr, record_change, nullptr, nullptr, record_top, record_end, record_next, record_prev, nullptr,
+};
+
+TypesScreenState& types_screen_state() { return state; }
+
+void init_types_screen(const TypesScreenServices& services, std::string types_path) {
+  assert(services.form_driver != nullptr && services.form_operation != nullptr &&
+         services.set_edit_mode != nullptr);
+  TypesScreenState& s = state;
+  s.services = services;
+  s.path = std::move(types_path);
+  s.row = SecurityType{};
+  free_record_list(s.screen);
+  s.variables[0] = 0;
+  s.variables[1] = kSecurityTypeNameKey;
+  s.variables[2] = MATCH_PARTIAL;
+  s.variables[3] = 1;
+  s.variables[4] = 0;
+
+  RecordBinding& b = s.binding;
+  init_binding(b);
+  b.form_driver = services.form_driver;
+  b.add_handler = add_record;
+  b.save_changes_handler = save_changes;
+  b.form_run_handler = types_form_run;
+  b.fields = kSecurityTypeFields;
+  b.permissions = kAllPermissions;
+  b.lock_retries = kLockRetries;
+  b.file_handle = -1;
+  b.list_mode = kTableListMode;
+  b.rows_per_page = kTypesRowsPerPage;
+  b.record_length = static_cast<int16_t>(sizeof(SecurityType));
+  b.start_command = static_cast<int16_t>(keys::Home);
+  b.key_number = kSecurityTypeNameKey;
+  for (int i = 0; i < 5; ++i) b.variables[i] = &s.variables[i];
+  b.record = reinterpret_cast<unsigned char*>(&s.row);
+}
+
+void paint_types_screen() {
+  select_w(state.services.window_tag);
+  const FieldDescriptor* fields = types_form_fields();
+  for (int i = 1; i <= kTypesFieldCount; ++i) {
+    const FieldDescriptor& f = fields[i];
+    for (int r = 0; r < kTypesRowsPerPage; ++r)
+      fill_w(f.row + r, f.column, PAL_NORMAL, pic_width(f.picture), '_');
+  }
+  for (const HeadingText& h : kHeading) print_w(h.row, h.column, h.palette, h.text);
+}
+
+void types_screen() {
+  TypesScreenState& s = state;
+  const int handle = open_types_file(s.path);
+  if (handle < 0) return;
+  s.binding.file_handle = static_cast<int16_t>(handle);
+  command_loop(kTypesCommands);
+  close_file(handle);  // a failed close has shown its message; the rows were written already
+  s.binding.file_handle = -1;
+  free_record_list(s.screen);
+}
+
+int types_form_run(RecordBinding* binding, int row_mark, int operation) {
+  TypesScreenState& s = state;
+  last_key = keys::Enter;
+  s.services.set_edit_mode(row_mark);
+  return binding->form_driver(operation, binding, s.screen.page, s.screen.current, kTypesGroup);
+}
+
+void types_key_bar(const CommandTable& commands) {
+  keys_w({{keys::F1, "Help"},
+          command_item(commands, CMD_ADD),
+          command_item(commands, CMD_CHG),
+          command_item(commands, CMD_DEL),
+          command_item(commands, CMD_INQ),
+          command_item(commands, CMD_TOP),
+          command_item(commands, CMD_END),
+          command_item(commands, CMD_NXT),
+          command_item(commands, CMD_PRV),
+          command_item(commands, CMD_KEY),
+          {keys::Esc, "Exit"}});
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,90 @@
+// The security types screen, "Security Types and Calculation Conventions": the rows of BONDTYPE
+// shown fifteen to a page in the security types window, with the commands Chg, Top, End, Nxt and
+// Prv of the record screen operations, working directly on the file's records through the
+// record-file layer. This component owns the screen's state: the working type row (the binding's
+// record buffer), the screen's record-store binding with its five variables, and the list of
+// record images. It reaches the form driver above it only through the binding's form driver and
+// through the services start-up hands in (TypesScreenServices). Nothing here throws.
+//
+// States: closed (the binding's file handle is -1, the list empty) from start-up and between
+// visits; open while types_screen runs (the handle is BONDTYPE's, the working row holds the
+// current record).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "store/record_binding.h"
+#include "store/record_screen.h"
+#include "types/security_types.h"
+#include "types/types_file.h"
+
+namespace tarvelin {
+
+// What the screen takes from the form driver, filled in by start-up.
+struct TypesScreenServices {
+  int window_tag = 0;  // the security types window
+  // The form driver (run_form): runs the current form with an operation over a page and image.
+  int (*form_driver)(int operation, RecordBinding* binding, RecordImage* page, RecordImage* current,
+                     int group) = nullptr;
+  int (*form_operation)() = nullptr;           // the operation of the innermost running form
+  void (*set_edit_mode)(int row_mark) = nullptr;  // the form driver's edit-mode word
+};
+
+// The group of form 14's fields, handed to the form driver.
+inline constexpr int kTypesGroup = 2;
+// Rows of the table on one page, from screen row 6 to row 20.
+inline constexpr int kTypesRowsPerPage = 15;
+
+// The commands of a screen of records, in slot order Add, Chg, Del, Inq, Top, End, Nxt, Prv,
+// Key; an absent command is null.
+enum CommandSlot { CMD_ADD, CMD_CHG, CMD_DEL, CMD_INQ, CMD_TOP, CMD_END, CMD_NXT, CMD_PRV, CMD_KEY };
+inline constexpr int kCommandSlots = 9;
+using CommandTable = std::array<RecordCommand, kCommandSlots>;
+
+// The security types screen's commands: Chg, Top, End, Nxt and Prv; no Add, Del, Inq or Key, so
+// rows can be neither added nor deleted.
+extern const CommandTable kTypesCommands;
+
+struct TypesScreenState {
+  SecurityType row{};  // the working type row: the current record while the screen is open
+  RecordBinding binding{};
+  // The binding's variables: unused, current key number, match mode, direction of the last list
+  // load (1 forward), current-row counter.
+  int16_t variables[5] = {0, kSecurityTypeNameKey, MATCH_PARTIAL, 1, 0};
+  RecordScreen screen;  // the page start and the current image
+  std::string path;     // BONDTYPE's full path
+  TypesScreenServices services;
+};
+
+// The screen's one state.
+TypesScreenState& types_screen_state();
+
+// Prepares the screen's binding for BONDTYPE at types_path: the given form driver, the record
+// screen operations' add and save-changes handlers, types_form_run, the row dictionary,
+// permissions 2047, lock retries 50, list mode 2, 15 rows per page, record length 52, starting
+// command Home, key number 1 and the working row as record buffer; the file stays closed.
+// Requires: every service is set.
+void init_types_screen(const TypesScreenServices& services, std::string types_path);
+
+// Paints the heading and the empty table (six columns of "_", fifteen rows high) into the
+// security types window. Requires: the window with services' tag exists (init_types_screen ran).
+void paint_types_screen();
+
+// Runs the screen: opens BONDTYPE for editing (on failure its message has been shown and the
+// screen is not entered), runs the command loop from the first page until Esc, then closes the
+// file. Requires: init_types_screen has run, panel 2 and the security types window are current
+// and form 14 is selected.
+void types_screen();
+
+// The binding's form-run handler: runs form 14 on the binding's current row with a row mark (3
+// current, highlighted; -1 another row; 2 the row the highlight leaves) and an operation, by
+// setting last_key to Enter and the edit-mode word to the row mark. Returns the form driver's
+// answer.
+int types_form_run(RecordBinding* binding, int row_mark, int operation);
+
+// Draws the key bar of a command table: F1 Help, each present command's key and label, Esc Exit.
+void types_key_bar(const CommandTable& commands);
+
+}  // namespace tarvelin
