@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
-jobs=$(nproc)
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))  # the build machine is shared
 for config in release sanitize; do
   dir=build-test-$config
   flags=(-DTARVELIN_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)

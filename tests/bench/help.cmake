@@ -1,5 +1,6 @@
-# Benchmark of the help reader: opening the help file and reading, decompressing and walking the
-# lines of its largest topic. Included from this folder's CMakeLists.txt.
+# Benchmarks of the help subsystem: the reader opening the help file and reading, decompressing and
+# walking its largest topic; the viewer showing its largest numbered topic up to the first paint.
+# Included from this folder's CMakeLists.txt.
 tarvelin_add_bench(help_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/help_bench.cpp LIBS tarvelin_help tarvelin_help_compiler)
 if(TARGET help_bench)
   target_compile_definitions(help_bench PRIVATE

@@ -1,6 +1,8 @@
 // Opening the help file and reading, decompressing and walking every line (text, colour runs,
-// cross-references) of its largest topic, as the help viewer does for one request. Runs over the
-// built TARVELIN.HLP when it exists, and over the test help texts compiled on the spot.
+// cross-references) of its largest topic, as the help viewer does for one request; and the viewer
+// itself opening the help file and showing its largest numbered topic, up to the first complete
+// paint on the in-memory console. Runs over the built TARVELIN.HLP when it exists, and over the
+// test help texts compiled on the spot.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,12 +10,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "forms/keys.h"
+#include "forms/memory_console.h"
+#include "forms/window.h"
 #include "help/help_reader.h"
 #include "help/help_topic.h"
+#include "help/help_viewer.h"
 #include "tools/help_compiler/help_database.h"
 
 namespace {
@@ -80,6 +87,57 @@ void BM_OpenAndReadLargestTopic(benchmark::State& state, const std::string& path
   state.counters["lines"] = static_cast<double>(lines);
 }
 
+// The help context number (a topic whose context string is a decimal number, as the screens ask
+// for help) whose decompressed topic is the largest; -1 when there is none.
+int largest_numbered_topic(const std::string& path) {
+  constexpr int kLastNumber = 9999;  // the screens' help context numbers have at most four digits
+  HelpReader reader;
+  const HelpContext file = reader.help_open(path);
+  if (tarvelin::help_open_failed(file)) return -1;
+  int best = -1;
+  std::size_t best_size = 0;
+  for (int number = 0; number <= kLastNumber; ++number) {
+    const HelpContext context = reader.help_find_context(std::to_string(number), file);
+    if (context == 0) continue;
+    if (const auto size = load(reader, context).size(); size > best_size) {
+      best_size = size;
+      best = number;
+    }
+  }
+  return best;
+}
+
+// One request as F1 makes it: a fresh viewer opens the file, finds, loads and paints the topic
+// over an empty screen. The clock stops when the painted screen has reached the console and the
+// viewer waits for its first key; leaving and clearing the screen are not counted.
+void BM_ShowLargestTopic(benchmark::State& state, const std::string& path) {
+  const int number = largest_numbered_topic(path);
+  if (number < 0) {
+    state.SkipWithError("help file has no numbered topic");
+    return;
+  }
+  tarvelin::MemoryConsole console;
+  tarvelin::init_w(console);
+  long cells = 0;
+  console.on_read([&] {
+    state.PauseTiming();
+    cells = console.cells_written();
+  });
+  for (auto _ : state) {
+    console.reset_counters();
+    auto viewer = std::make_unique<tarvelin::HelpViewer>();
+    viewer->init(path);
+    console.keys({tarvelin::keys::Esc});
+    viewer->show_help(number);
+    viewer.reset();
+    tarvelin::refresh_w();  // back to the empty screen, so that every paint is complete
+    state.ResumeTiming();
+  }
+  tarvelin::close_w(false);
+  state.counters["topic"] = number;
+  state.counters["cells_painted"] = static_cast<double>(cells);
+}
+
 std::string compile_test_sources() {
   std::vector<std::filesystem::path> paths;
   for (const auto& entry : std::filesystem::directory_iterator(TARVELIN_HELP_TEST_SOURCES)) {
@@ -111,10 +169,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_OpenAndReadLargestTopic/TARVELIN.HLP", BM_OpenAndReadLargestTopic,
                                  std::string(TARVELIN_HELP_FILE))
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ShowLargestTopic/TARVELIN.HLP", BM_ShowLargestTopic, std::string(TARVELIN_HELP_FILE))
+        ->Unit(benchmark::kMicrosecond);
   }
   const std::string test_file = compile_test_sources();
   if (!test_file.empty()) {
     benchmark::RegisterBenchmark("BM_OpenAndReadLargestTopic/test_help_texts", BM_OpenAndReadLargestTopic, test_file)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ShowLargestTopic/test_help_texts", BM_ShowLargestTopic, test_file)
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);

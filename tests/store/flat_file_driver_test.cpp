@@ -38,7 +38,7 @@ const KeyDef kTypeKeys[] = {
 
 TypeRow row(const char* name, int16_t type) {
   TypeRow r{};
-  std::strncpy(r.name, name, sizeof r.name);
+  testing::copy_field_text(r.name, name);
   r.codes[0] = type;
   return r;
 }

@@ -44,7 +44,7 @@ class RecordFileContractTest : public ::testing::TestWithParam<DriverCase> {
   }
   SecurityRecord with_id(const char* id) {
     SecurityRecord r{};
-    std::strncpy(r.id, id, sizeof r.id);
+    testing::copy_field_text(r.id, id);
     return r;
   }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,11 +73,18 @@ inline void start_record_files() {
   ASSERT_EQ(init_file("bond", nullptr, nullptr, kFlatFileDriver), RF_OK);
 }
 
+// Copies text into a fixed-width record field: at most the field's width, zero-ended only when
+// shorter, as the record keeps it (the record is zero-filled beforehand).
+template <std::size_t N>
+inline void copy_field_text(char (&field)[N], const char* text) {
+  std::memcpy(field, text, std::min(std::strlen(text), N));
+}
+
 // A security with every kind of field filled, so that a round trip shows any field it loses.
 inline SecurityRecord make_security(const char* id, const char* description, double coupon = 8.5) {
   SecurityRecord r{};
-  std::strncpy(r.id, id, sizeof r.id);
-  std::strncpy(r.descript, description, sizeof r.descript - 1);
+  copy_field_text(r.id, id);
+  std::memcpy(r.descript, description, std::min(std::strlen(description), sizeof r.descript - 1));
   r.sectype = 3;
   r.cpntype = CPN_SEMIANNUAL;
   r.acctbasis = BASIS_ACT_ACT;

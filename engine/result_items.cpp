@@ -1,0 +1,162 @@
+#include "engine/result_items.h"
+
+#include <cstring>
+
+#include "engine/measure_items.h"
+#include "engine/schedule.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr const char* kNoPicture = "";
+constexpr const char* kPricePicture = "zzz9.9999999";
+constexpr const char* kYieldPicture = "-zzz9.999%";
+constexpr const char* k32ndsPicture = "xxxxxxxxxxxxx";
+
+constexpr ValueForm kNone = ValueForm::NONE;
+constexpr ValueForm kTen = ValueForm::TEN_DECIMALS;
+constexpr ValueForm kPic = ValueForm::PICTURE_DECIMALS;
+constexpr ValueForm kText = ValueForm::TEXT;
+
+// A schedule quantity: computed for later items, never shown.
+constexpr ResultItemDef schedule_item(const char* name, ItemPredicate p, ItemRoutine r) {
+  return ResultItemDef{name, kNoPicture, 1, kNone, kValuePalette, p, r};
+}
+
+constexpr ResultItemDef kItems[kResultItemCount + 1] = {
+    {"", kNoPicture, 0, kNone, kValuePalette, nullptr, nullptr},  // items count from 1
+    schedule_item("Begin Date:", periodic_applies, item_begin_date),
+    schedule_item("Call Date:", periodic_call_applies, item_call_date),
+    schedule_item("First Cpn Date:", periodic_applies, item_first_cpn_date),
+    schedule_item("Last Cpn Date:", periodic_applies, item_last_cpn_date),
+    schedule_item("Maturity Date:", periodic_applies, item_maturity_date),
+    schedule_item("Settle Date:", periodic_applies, item_settle_date),
+    schedule_item("A:", nullptr, item_accrued_days),
+    schedule_item("B:", at_maturity_or_discount, item_days_of_year),
+    schedule_item("Days Begin to Next:", periodic_applies, item_days_begin_to_next),
+    schedule_item("Days in Begin Pd:", periodic_applies, item_days_in_begin_pd),
+    schedule_item("Days in Mat Pd:", periodic_applies, item_days_in_mat_pd),
+    schedule_item("Days in Settle Pd:", periodic_applies, item_days_in_settle_pd),
+    schedule_item("DIC:", call_applies, item_days_issue_to_call),
+    schedule_item("DIM:", nullptr, item_days_issue_to_mat),
+    schedule_item("DIR:", nullptr, item_days_issue_to_red),
+    schedule_item("Days Mat to Next:", periodic_applies, item_days_mat_to_next),
+    schedule_item("Days Prev to Begin:", periodic_applies, item_days_prev_to_begin),
+    schedule_item("DPM:", periodic_applies, item_days_prev_to_mat),
+    schedule_item("DPS:", periodic_applies, item_days_prev_to_settle),
+    schedule_item("DSC:", call_applies, item_days_settle_to_call),
+    schedule_item("DSM:", nullptr, item_days_settle_to_mat),
+    schedule_item("DSN:", periodic_applies, item_days_settle_to_next),
+    schedule_item("DSR:", nullptr, item_days_settle_to_red),
+    schedule_item("N to Redemption:", periodic_applies, item_n_to_redemption),
+    schedule_item("Pds Begin to First:", periodic_applies, item_pds_begin_to_first),
+    schedule_item("Pds Begin to Settle:", periodic_applies, item_pds_begin_to_settle),
+    schedule_item("N to Call:", periodic_call_applies, item_n_to_call),
+    schedule_item("Pds Last to Maturity:", periodic_applies, item_pds_last_to_mat),
+    schedule_item("N to Maturity:", periodic_applies, item_n_to_maturity),
+    schedule_item("Pds Settle to First:", periodic_applies, item_pds_settle_to_first),
+    schedule_item("Periods Accrued:", periodic_applies, item_periods_accrued),
+    {"redemption case", kNoPicture, 0, kNone, kValuePalette, nullptr, item_redemption_case},
+    {"TO CALL:", "xxxxxxxx", 0, kText, kTextPalette, call_applies, item_text_marker},
+    {"TO MATURITY:", "xxxxxxxxxxxx", 0, kText, kTextPalette, call_applies, item_text_marker},
+    {"WHEN ISSUED SETTLEMENT", "xxxxxxxxxxxxxxxxxxxxxx", 0, kText, kTextPalette, when_issued,
+     item_text_marker},
+    {"Accrued Interest per $100:", kNoPicture, 1, kNone, kValuePalette, nullptr, item_accrued_interest},
+    {"Adj Mod:", "zzz9.999", 1, kPic, kValuePalette, duration_applies, item_adj_mod},
+    {"After Tax Yield:", kYieldPicture, 1, kPic, kValuePalette, after_tax_applies, item_after_tax_yield},
+    {"Bond Equiv Yield:", kYieldPicture, 1, kPic, kValuePalette, be_yield_applies, item_be_yield},
+    {"Breakeven Financing Rate:", kYieldPicture, 1, kPic, kValuePalette, nullptr, item_breakeven_rate},
+    {"CD Equiv Yield:", kYieldPicture, 1, kPic, kValuePalette, nullptr, item_cde_yield},
+    {"Convex:", "-zzz9.9999", 1, kPic, kValuePalette, duration_applies, item_convexity},
+    {"Discount Basis Equiv:", kYieldPicture, 1, kPic, kValuePalette, nullptr, item_discount_basis_equiv},
+    {"Discount Rate:", kYieldPicture, 1, kTen, kValuePalette, nullptr, item_discount_rate},
+    {"Duration:", "zzz9.999", 1, kPic, kValuePalette, duration_applies, item_duration},
+    {"future value per million", "zzz,zzz,zz9.99", 1, kPic, kValuePalette, reinvestment_applies,
+     item_fv_per_mm},
+    {"Mod Dur:", "zzz9.999", 1, kPic, kValuePalette, duration_applies, item_mod_dur},
+    {"Dollar Price:", kPricePicture, 1, kTen, kValuePalette, nullptr, item_dollar_price},
+    {"price in 32nds", k32ndsPicture, 0, kText, kValuePalette, nullptr, item_price_32nds},
+    {"Redemption Value:", kNoPicture, 1, kNone, kValuePalette, nullptr, item_redemption_value},
+    {"Yield w/ Reinvestment:", kYieldPicture, 1, kPic, kValuePalette, reinvestment_applies,
+     item_reinvestment_yield},
+    {"Semi-Annual Equiv Yield:", kYieldPicture, 1, kPic, kValuePalette, semiannual_equiv_applies,
+     item_semiannual_equiv},
+    {"Taxable Coupon Equiv:", kYieldPicture, 1, kPic, kValuePalette, taxable_equiv_applies,
+     item_taxable_equiv},
+    {"$ Value of 1 BP:", "$zzz9.99", 1, kTen, kValuePalette, bp_value_applies, item_bp_value},
+    {"Val 1/32:", "zz9.9999%", 1, kPic, kValuePalette, val_32nd_applies, item_val_32nd},
+    {"Val 1/4:", "zz9.999%", 1, kPic, kValuePalette, val_quarter_applies, item_val_quarter},
+    {"Yield:", kYieldPicture, 1, kPic, kValuePalette, nullptr, item_yield},
+    {"price to call", kPricePicture, 1, kTen, kValuePalette, call_applies, item_price_to_call},
+    {"price to call in 32nds", k32ndsPicture, 0, kText, kValuePalette, call_applies,
+     item_price_to_call_32nds},
+    {"yield to call", kYieldPicture, 1, kPic, kValuePalette, call_applies, item_yield_to_call},
+    {"price to maturity", kPricePicture, 1, kTen, kValuePalette, nullptr, item_price_to_maturity},
+    {"price to maturity in 32nds", k32ndsPicture, 0, kText, kValuePalette, nullptr,
+     item_price_to_mat_32nds},
+    {"yield to maturity", kYieldPicture, 1, kPic, kValuePalette, nullptr, item_yield_to_maturity},
+};
+
+ResultCell make_cell(const LayoutRow& row, const ResultItemDef& def, const ResultItems& items) {
+  ResultCell cell{};
+  cell.item = row.item;
+  // The future value's label carries the reinvestment yield of the same run.
+  const char* label = row.item == ITEM_FV_PER_MM ? items.fv_label : row.label;
+  cell.label = row.label_row > 0 ? label : nullptr;
+  cell.label_row = row.label_row;
+  cell.label_col = row.label_col;
+  cell.value_row = row.value_row;
+  cell.value_col = row.value_col;
+  cell.picture = def.picture;
+  cell.width = static_cast<uint8_t>(std::strlen(def.picture));
+  cell.kind = def.kind;
+  cell.palette = def.palette;
+  cell.form = def.form;
+  cell.value = items[row.item];
+  cell.text = def.form == ValueForm::TEXT ? item_text(items, row.item) : nullptr;
+  return cell;
+}
+
+}  // namespace
+
+const ResultItemDef& result_item(int n) { return kItems[n]; }
+
+const char* item_text(const ResultItems& items, int n) {
+  switch (n) {
+    case ITEM_REDEMPTION_CASE:
+      return items[n] == REDEEM_TO_CALL ? "TOCALL" : "TOMATURITY";
+    case ITEM_TO_CALL_TEXT:
+    case ITEM_TO_MATURITY_TEXT:
+    case ITEM_WHEN_ISSUED_TEXT:
+      return kItems[n].name;
+    case ITEM_PRICE_32NDS:
+      return items.price_32nds;
+    case ITEM_PRICE_TO_CALL_32NDS:
+      return items.call_32nds;
+    case ITEM_PRICE_TO_MATURITY_32NDS:
+      return items.maturity_32nds;
+    default:
+      return nullptr;
+  }
+}
+
+ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool show) {
+  ResultRun run;
+  const LayoutRow* rows = result_layout(record.cpntype);
+  if (rows == nullptr) return run;
+  for (const LayoutRow* row = rows; row->item > 0; ++row) {
+    const ResultItemDef& def = kItems[row->item];
+    if (def.compute_predicate != nullptr && !def.compute_predicate(record, items)) continue;
+    items[row->item] = def.compute(record, items);
+    ++run.computed;
+    if (!show) continue;
+    if (row->show != nullptr && !row->show(record, items)) continue;
+    const bool has_value = def.picture[0] != 0 && row->value_row > 0;
+    const bool has_label = row->label_row > 0 && row->label != nullptr;
+    if (has_value || has_label) run.cells[run.count++] = make_cell(*row, def, items);
+  }
+  return run;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,253 @@
+#include "engine/solver.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/discounting.h"
+#include "engine/guarded_math.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr double kStartYield = 0.05;
+constexpr int kMaxNewtonEvaluations = 31;
+constexpr double kSmallStep = 5e-6;
+// Bounds of the safeguarded search: doublings outward from the estimate, and evaluations inside
+// the bracket.
+constexpr int kMaxBracketSteps = 60;
+constexpr double kMaxYieldPerPeriod = 1e7;
+constexpr int kMaxBracketedEvaluations = 200;
+// |f| at a bracket closed to a double's precision: below it the bracket held a root, above it a pole.
+constexpr double kClosedBracketTolerance = 1e-6;
+
+bool opposite_signs(double a, double b) { return (a < 0 && b > 0) || (a > 0 && b < 0); }
+
+struct Bracket {
+  double lo, f_lo, hi, f_hi;
+};
+
+// Walks outward from x0 in one direction (toward -1 or toward large yields), doubling the distance,
+// until the price function changes sign. False when it never does inside the domain.
+bool find_bracket(PriceFunction fn, const double* terms, double x0, double f0, bool upward,
+                  Bracket& out) {
+  double previous = x0;
+  double f_previous = f0;
+  for (int k = 1; k <= kMaxBracketSteps; ++k) {
+    double x = upward ? x0 + (1 + std::fabs(x0)) * (std::ldexp(1.0, k) - 1)
+                      : -1 + (x0 + 1) * std::ldexp(1.0, -k);
+    if (!(x > -1) || x > kMaxYieldPerPeriod) return false;
+    PriceValue v = fn(x, terms);
+    if (std::isnan(v.f)) return false;
+    if (v.converged || opposite_signs(v.f, f_previous)) {
+      out = upward ? Bracket{previous, f_previous, x, v.f} : Bracket{x, v.f, previous, f_previous};
+      return true;
+    }
+    previous = x;
+    f_previous = v.f;
+  }
+  return false;
+}
+
+// Newton's method kept inside the bracket: a step that would leave it, or that shrinks too slowly,
+// is replaced by bisection. Ends when the price function reports convergence or the bracket has
+// closed to the precision of a double; a bracket that closes on a pole instead of a root (the
+// price function jumps there) is no root, and gives NaN.
+double solve_in_bracket(PriceFunction fn, const double* terms, Bracket b) {
+  double x = std::fabs(b.f_lo) < std::fabs(b.f_hi) ? b.lo : b.hi;
+  double last_step = b.hi - b.lo;
+  double step = last_step;
+  for (int i = 0; i < kMaxBracketedEvaluations; ++i) {
+    PriceValue v = fn(x, terms);
+    if (v.converged) return x;
+    if (opposite_signs(v.f, b.f_lo)) {
+      b.hi = x;
+      b.f_hi = v.f;
+    } else {
+      b.lo = x;
+      b.f_lo = v.f;
+    }
+    double before = last_step;
+    last_step = step;
+    double newton = v.df != 0 ? x - v.f / v.df : NAN;
+    if (std::isfinite(newton) && newton > b.lo && newton < b.hi &&
+        std::fabs(newton - x) < 0.5 * std::fabs(before)) {
+      step = newton - x;
+      x = newton;
+    } else {
+      step = 0.5 * (b.hi - b.lo);
+      x = b.lo + step;
+    }
+    if (!(b.hi - b.lo > 4 * std::numeric_limits<double>::epsilon() * (1 + std::fabs(x))))
+      return std::fabs(fn(x, terms).f) < kClosedBracketTolerance ? x : NAN;
+  }
+  return x;
+}
+
+// Newton steps from x0, each halved until it lowers |f|, until the price function changes sign.
+// Finds the root's side where a full Newton step overshoots into a region of no use (across a
+// pole, or where powers overflow).
+bool damped_newton_bracket(PriceFunction fn, const double* terms, double x0, PriceValue v0,
+                           Bracket& out) {
+  double x = x0;
+  PriceValue v = v0;
+  for (int k = 0; k < kMaxBracketSteps; ++k) {
+    if (v.df == 0 || !std::isfinite(v.df)) return false;
+    double step = -v.f / v.df;
+    bool moved = false;
+    for (int halving = 0; halving < kMaxBracketSteps && !moved; ++halving, step *= 0.5) {
+      const double t = x + step;
+      if (!(t > -1) || t > kMaxYieldPerPeriod) continue;
+      PriceValue w = fn(t, terms);
+      if (w.converged || opposite_signs(w.f, v.f)) {
+        out = t < x ? Bracket{t, w.f, x, v.f} : Bracket{x, v.f, t, w.f};
+        return true;
+      }
+      if (std::isfinite(w.f) && std::fabs(w.f) < std::fabs(v.f)) {
+        x = t;
+        v = w;
+        moved = true;
+      }
+    }
+    if (!moved) return false;
+  }
+  return false;
+}
+
+// The points of opposite sign that the plain iteration met, inside the domain above -1.
+struct SignsSeen {
+  bool above = false, below = false;
+  double x_above = 0, f_above = 0, x_below = 0, f_below = 0;
+
+  void note(double x, double f) {
+    if (!(x > -1) || !std::isfinite(f)) return;
+    if (f > 0) {
+      above = true;
+      x_above = x;
+      f_above = f;
+    } else if (f < 0) {
+      below = true;
+      x_below = x;
+      f_below = f;
+    }
+  }
+  bool bracket(Bracket& b) const {
+    if (!above || !below) return false;
+    b = x_above < x_below ? Bracket{x_above, f_above, x_below, f_below}
+                          : Bracket{x_below, f_below, x_above, f_above};
+    return true;
+  }
+};
+
+// The root near an estimate where the plain iteration stopped without converging, starting from
+// the sign change it met when there was one; 0 when the price function has no sign change above -1.
+double safeguarded_root(PriceFunction fn, const double* terms, double estimate, const SignsSeen& seen) {
+  Bracket b{};
+  if (seen.bracket(b)) {
+    const double root = solve_in_bracket(fn, terms, b);
+    if (!std::isnan(root)) return root;
+  }
+  double x0 = std::isfinite(estimate) && estimate > -1 ? estimate : kStartYield;
+  PriceValue v0 = fn(x0, terms);
+  if (v0.converged) return x0;
+  if (std::isnan(v0.f)) return 0;
+  // Follow Newton with damping; failing that, widen the search either way, Newton's side first.
+  bool upward = v0.df != 0 ? -v0.f / v0.df > 0 : v0.f < 0;
+  if (damped_newton_bracket(fn, terms, x0, v0, b) || find_bracket(fn, terms, x0, v0.f, upward, b) ||
+      find_bracket(fn, terms, x0, v0.f, !upward, b)) {
+    const double root = solve_in_bracket(fn, terms, b);
+    return std::isnan(root) ? 0 : root;
+  }
+  return 0;
+}
+
+// 100 / ((1 + y/2)^n (1 + y days / basis)) - P; terms n, days, basis, P.
+PriceValue single_payment_price(double y, const double* t) {
+  const double n = t[0], days = t[1], basis = t[2], P = t[3];
+  const double half = 1 + y / 2;
+  const double simple = 1 + y * safe_div(days, basis);
+  const double compound = safe_pow(half, n);
+  const double f = safe_div(100, compound * simple) - P;
+  const double df = -100 * (safe_div(safe_div(days, basis), compound * simple * simple) +
+                            safe_div((n / 2) * safe_pow(half, n - 1), safe_pow(half, 2 * n) * simple));
+  return price_value(f, df);
+}
+
+// The price of the total return with taxes and no reinvestment, less P; terms TF, LF, N, tg, tc,
+// RV, AI, c, P, FC, LC.
+PriceValue total_return_price(double y, const double* t) {
+  const double TF = t[0], LF = t[1], N = t[2], tg = t[3], tc = t[4], RV = t[5], AI = t[6], c = t[7],
+               P = t[8], FC = t[9], LC = t[10];
+  const Discounting d(y);
+  const double g = 1 + y;
+  const double end = LF + N - 1;  // periods from the first coupon's period to the end
+  const double w_end = d.growth(end);
+  const double w_lf = LF == 0 ? 1 : d.growth(LF);
+  const double w_tf = d.growth(TF);
+  // Derivatives of (1 + y)^x are x (1 + y)^(x - 1).
+  auto slope = [g](double x, double w) { return safe_div(x * w, g); };
+  // Coupons after the first, grown to the end: (1+y)^LF ((1+y)^(N-1) - 1) / y.
+  const double grown = w_end - w_lf;
+  const double later = safe_div(grown, y);
+  const double later_d = safe_div((slope(end, w_end) - slope(LF, w_lf)) * y - grown, y * y);
+  const double num = (1 - tc) * (100 * c * (later + FC * w_end) + LC) - (w_tf - tc) * AI * w_end +
+                     (1 - tg) * RV;
+  const double num_d = (1 - tc) * 100 * c * (later_d + FC * slope(end, w_end)) -
+                       (slope(TF, w_tf) * AI * w_end + (w_tf - tc) * AI * slope(end, w_end));
+  const double den = w_end * w_tf - tg;
+  const double den_d = slope(end + TF, w_end * w_tf);
+  return price_value(safe_div(num, den) - P, safe_div(num_d * den - num * den_d, den * den));
+}
+
+}  // namespace
+
+double solve_yield(PriceFunction fn, const double* terms) {
+  double x = kStartYield;
+  double next = x;
+  SignsSeen seen;
+  for (int i = 0; i < kMaxNewtonEvaluations; ++i) {
+    PriceValue v = fn(x, terms);
+    if (v.converged) return x;
+    seen.note(x, v.f);
+    next = x - safe_div(v.f, v.df);
+    // From a NaN estimate every later one is NaN too: the iteration cannot converge.
+    if (std::isnan(next)) break;
+    if (std::fabs(next - x) <= kSmallStep) break;
+    x = next;
+  }
+  // A small step or the evaluation cap is no proof of a root: a monthly-pay bond from 0.05 per
+  // month overshoots far below its root, and a small step can stop short in the third decimal.
+  return safeguarded_root(fn, terms, next, seen);
+}
+
+double single_payment_yield(double n, double days, double basis, double P) {
+  const double terms[] = {n, days, basis, P};
+  return solve_yield(single_payment_price, terms);
+}
+
+double after_tax_simple_yield(double P, double AI, double RV, double CP, double tg, double tc,
+                              double D, double B) {
+  return safe_div(((1 - tc) * (CP - AI) + (1 - tg) * (RV - P)) * B * 100, (AI + P) * D);
+}
+
+double total_return_yield(double P, double AI, double RV, double LC, double c, double r, double tg,
+                          double tc, double N, double TF, double LF, double FC, double D, double B,
+                          double f) {
+  if (N < 1 || (N == 1 && LC == 0)) {
+    const double CP = LC != 0 ? LC : 100 * c * FC;
+    return after_tax_simple_yield(P, AI, RV, CP, tg, tc, D, B);
+  }
+  if (r > 0) {
+    // Future value at the end of everything received, coupons reinvested at r.
+    const double R = 1 + r;
+    const double fv = (1 - tc) * (100 * c * safe_pow(R, LF) * (safe_pow(R, N - 1) - 1) / r + LC) +
+                      safe_pow(R, LF + N - 1) * ((1 - tc) * 100 * c * FC + tc * AI) -
+                      tg * (RV - P) + RV;
+    const double y = safe_pow(safe_div(fv, P + AI), safe_div(1, LF + TF + N - 1)) - 1;
+    return y * f * 100;
+  }
+  const double terms[] = {TF, LF, N, tg, tc, RV, AI, c, P, FC, LC};
+  return solve_yield(total_return_price, terms) * f * 100;
+}
+
+}  // namespace tarvelin

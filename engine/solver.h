@@ -1,0 +1,51 @@
+// The yield solver and the yields built on it: Newton's iteration on a price function from 0.05
+// per period, continued by a safeguarded Newton search wherever the plain iteration stops without
+// converging, so that a yield is found whenever one exists (negative yields included). Also the
+// bond-equivalent yield of a single payment, the total-return yield with taxes and reinvestment,
+// and the after-tax simple yield. Pure functions: no state, no messages, no exceptions.
+#pragma once
+
+namespace tarvelin {
+
+// A price function's value at a trial yield: f = price(y) - target price, df = d f / d y, and
+// converged when |f| < kPriceTolerance.
+struct PriceValue {
+  double f = 0;
+  double df = 0;
+  bool converged = false;
+};
+using PriceFunction = PriceValue (*)(double y, const double* terms);
+
+inline constexpr double kPriceTolerance = 1e-8;
+inline PriceValue price_value(double f, double df) { return PriceValue{f, df, f < kPriceTolerance && f > -kPriceTolerance}; }
+
+// The yield per period at which fn reports convergence. Newton from 0.05, at most 31 evaluations,
+// stopping early on a step of at most 5e-6; when that iteration ends without convergence the root
+// is searched from its last estimate inside a bracket of per-period yields above -1 (Newton kept
+// inside the bracket, bisection when a step would leave it). Returns 0 only when no root is found.
+// terms is passed to fn untouched.
+double solve_yield(PriceFunction fn, const double* terms);
+
+// The annual bond-equivalent yield, as a fraction, of 100 paid after n whole half-years and then
+// days more, bought at P, the year counting basis days: compounded half-yearly over the whole
+// half-years and simple for the rest. 0 when no yield prices the payment at P.
+double single_payment_yield(double n, double days, double basis, double P);
+
+// The annual total-return yield in percent of buying at P plus accrued interest AI and receiving
+// RV at the end, with coupons of c per period (a fraction of par) reinvested at r per period,
+// coupon income taxed at tc and the gain at tg. LC is an amount taxed like a coupon but not
+// reinvested (an odd last coupon, or accrued interest received at a horizon); N the coupons still
+// to come, TF the periods to the first, LF the fraction of a period after the last, FC the part
+// of a full coupon the first pays; D the days over which a simple yield is taken, B the days of
+// the year, f the coupons a year. At most one coupon and no LC gives the simple after-tax yield;
+// a positive r has a closed form; otherwise the yield is solved.
+double total_return_yield(double P, double AI, double RV, double LC, double c, double r, double tg,
+                          double tc, double N, double TF, double LF, double FC, double D, double B,
+                          double f);
+
+// ((1 - tc)(CP - AI) + (1 - tg)(RV - P)) * B * 100 / ((AI + P) * D): an annual percent, 0 when the
+// divisor is 0.
+double after_tax_simple_yield(double P, double AI, double RV, double CP, double tg, double tc,
+                              double D, double B);
+
+}  // namespace tarvelin

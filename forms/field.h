@@ -1,0 +1,45 @@
+#pragma once
+// The field descriptor: one input or output field of a screen, declared as plain data in the
+// screens' static tables. It names the field's place (row and column within the current window),
+// its picture (picture.h), its width and kind, its palettes and up to four hooks supplied by the
+// application. The descriptor does not own its text buffer; the form code supplies one before the
+// field is used and keeps it alive while the field is run or shown.
+
+#include <cstdint>
+
+namespace tarvelin {
+
+// Field kinds of the picture language. Any kind other than text and numeric is treated as date.
+inline constexpr std::int16_t KIND_TEXT = 0;
+inline constexpr std::int16_t KIND_NUMERIC = 1;
+inline constexpr std::int16_t KIND_DATE = 3;
+
+// Flag bit 0: a key typed after the last position replaces the last character instead of
+// ending the field. Every declaration of the program uses FIELD_FLAGS.
+inline constexpr std::int16_t FLAG_REPLACE_LAST = 1;
+inline constexpr std::int16_t FIELD_FLAGS = 65;
+
+struct FieldDescriptor {
+  std::int16_t row = 0;     // row within the current window, from 1
+  std::int16_t column = 0;  // column of the field's first cell, from 1
+  std::int16_t cursor = 1;  // editing position in the text, from 0; kept up to date by the editor
+  // The field text: at least `width` characters, ending at its first NUL or at `width`.
+  char* text = nullptr;
+  const char* picture = nullptr;
+  std::int16_t help = -1;          // help topic F1 shows while the field is edited; -1 none
+  std::int16_t width = 0;          // characters the text may hold (the picture's display width)
+  std::int16_t kind = KIND_TEXT;   // KIND_TEXT, KIND_NUMERIC or KIND_DATE
+  std::int16_t edit_palette = 3;   // palette while edited
+  std::int16_t show_palette = 1;   // palette outside editing
+  std::int16_t flags = FIELD_FLAGS;
+  // Called when the cursor enters the field; 0 skips the field as if Esc had been pressed.
+  int (*on_entry)(FieldDescriptor&) = nullptr;
+  // Edits or chooses the value; returns the key that ended it (edit_field or a choice handler).
+  int (*input)(FieldDescriptor&) = nullptr;
+  // Called when Enter or a listed ending key ends the field; 0 keeps the cursor in the field.
+  int (*validate)(FieldDescriptor&) = nullptr;
+  // Called after the field ends by any key but Esc; fills or reformats the text.
+  void (*after_edit)(FieldDescriptor&) = nullptr;
+};
+
+}  // namespace tarvelin

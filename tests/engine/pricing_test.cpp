@@ -1,0 +1,174 @@
+#include "engine/pricing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/measure_items.h"
+#include "tests/engine/security_fixture.h"
+
+namespace tarvelin {
+namespace {
+
+using testing::Security;
+
+// Prices before concession and rounding (price_to_maturity from the trade yield), and yields from
+// a given price; each expected value is a worked example at the digits it was given to.
+struct PriceCase {
+  std::string scenario;
+  Security security;
+  double expected;
+  double tolerance;
+};
+
+TEST(PriceFromYield, WorkedExamples) {
+  const PriceCase cases[] = {
+      {"30/360 bond, regular periods",
+       Security::periodic(BASIS_30_360, YLD_SIA, 2, 5.75).settle("080215").maturity("171115").yield(6.5),
+       94.6343616, 5e-8},
+      {"same bond on Act/Act",
+       Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 5.75).settle("080215").maturity("171115").yield(6.5),
+       94.6354492, 5e-8},
+      {"odd short first coupon",
+       Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 7.85)
+           .issue("081015").first_coupon("090301").settle("081111").maturity("210301").yield(6.25),
+       113.597717, 5e-7},
+      {"settlement in an odd last period",
+       Security::periodic(BASIS_30_360, YLD_SIA, 2, 3.75).last_full("071015").settle("080207").maturity("080615").yield(4.05),
+       99.878286, 5e-7},
+      {"interest at maturity",
+       Security::money_market(CPN_AT_MATURITY, BASIS_30_360, 6.1).issue("071111").settle("080215").maturity("080413").yield(6.1),
+       99.9844989, 5e-8},
+      {"coupon-date settlement at the coupon rate prices at par (SIA)",
+       Security::periodic(BASIS_30_360, YLD_SIA, 2, 8).settle("080101").maturity("160101").yield(8), 100, 1e-9},
+      {"coupon-date settlement at the coupon rate prices at par (US Treas)",
+       Security::periodic(BASIS_30_360, YLD_US_TREAS, 2, 8).settle("080101").maturity("160101").yield(8), 100, 1e-9},
+  };
+  for (const PriceCase& c : cases) {
+    ResultItems it = c.security.run();
+    EXPECT_NEAR(price_to_maturity(c.security.r, it), c.expected, c.tolerance) << c.scenario;
+  }
+}
+
+TEST(YieldFromPrice, WorkedExamples) {
+  const PriceCase cases[] = {
+      {"30/360 bond back from its price",
+       Security::periodic(BASIS_30_360, YLD_SIA, 2, 5.75).settle("080215").maturity("171115").price(94.6343616),
+       6.5, 5e-7},
+      {"odd short first coupon, solved",
+       Security::periodic(BASIS_30_360, YLD_SIA, 2, 5.75)
+           .issue("081015").first_coupon("090301").settle("081111").maturity("210301").price(84.5),
+       7.72455, 5e-6},
+      {"odd last period, first coupon date is maturity",
+       Security::periodic(BASIS_30_360, YLD_SIA, 2, 3.75).last_full("071224").settle("080420").maturity("080615").price(99.875),
+       4.51922, 5e-6},
+      {"monthly-pay bond, 3 years",
+       Security::periodic(BASIS_30_360, YLD_SIA, 12, 6.5).settle("000513").maturity("030815").price(97),
+       7.54210, 5e-6},
+  };
+  for (const PriceCase& c : cases)
+    EXPECT_NEAR(c.security.run()[ITEM_YIELD_TO_MATURITY], c.expected, c.tolerance) << c.scenario;
+}
+
+TEST(YieldFromPrice, ExactInverseInTheLastPeriods) {
+  // A bond in its last regular period and one in an odd last period take the one-period form:
+  // price and yield invert exactly, without the solver.
+  const Security bonds[] = {
+      Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 6).settle("080301").maturity("080615").yield(5.3),
+      Security::periodic(BASIS_30_360, YLD_SIA, 2, 3.75).last_full("071015").settle("080207").maturity("080615").yield(4.05),
+  };
+  for (const Security& b : bonds) {
+    ResultItems it = b.run();
+    PeriodicForm form = periodic_form(b.r, it, Redemption::MATURITY);
+    EXPECT_FALSE(form.several);
+    Security back = b;
+    back.price(it[ITEM_PRICE_TO_MATURITY]);
+    EXPECT_NEAR(back.run()[ITEM_YIELD], 5.3 * (b.r.coupon == 6) + 4.05 * (b.r.coupon != 6), 1e-9);
+  }
+}
+
+TEST(RoundPrice, RoundAndTruncate) {
+  struct Case { double x; int method; int digits; double expected; };
+  const Case cases[] = {
+      {99.87654, ROUND_TRUNCATE, 3, 99.876},
+      {99.87654, ROUND_HALF_UP, 3, 99.877},
+      {-1.2345, ROUND_TRUNCATE, 2, -1.24},  // toward minus infinity
+      {-1.2349, ROUND_HALF_UP, 2, -1.23},
+      {-1.2351, ROUND_HALF_UP, 2, -1.24},
+      {99.5, ROUND_HALF_UP, 0, 100},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(round_price(c.x, c.method, c.digits), c.expected)
+        << c.x << " method " << c.method << " digits " << c.digits;
+}
+
+TEST(ThirtySeconds, QuotedPriceJustBelowItsValue) {
+  // 99.16 in 32nds is 99 16/32, but the double arithmetic lands just below 99.5.
+  struct Case { int method; int digits; double expected; };
+  const Case cases[] = {
+      {ROUND_HALF_UP, 7, 99.5},
+      {ROUND_TRUNCATE, 3, 99.499},
+      {ROUND_TRUNCATE, 7, 99.4999999},
+  };
+  for (const Case& c : cases) {
+    ResultItems it = Security::periodic(BASIS_30_360, YLD_SIA, 2, 6)
+                         .settle("080215").maturity("171115").trade(BASIS_PRICE_32NDS, 99.16)
+                         .rounding(c.method, c.digits).run();
+    EXPECT_DOUBLE_EQ(it[ITEM_DOLLAR_PRICE], c.expected) << c.method << "/" << c.digits;
+  }
+  char text[24];
+  format_32nds(99.5, text);
+  EXPECT_STREQ(text, "(16.00 32nds)");
+  EXPECT_DOUBLE_EQ(points_from_32nds(16), 0.5);
+  EXPECT_DOUBLE_EQ(in_32nds(0.5), 16);
+}
+
+TEST(ForcedPar, TradeAtTheCoupon) {
+  // A yield equal to the coupon prices at 100 less the concession, whatever the dates.
+  Security s = Security::periodic(BASIS_30_360, YLD_FORCED_PAR, 2, 7)
+                   .issue("081015").first_coupon("090301").settle("081111").maturity("210301").yield(7);
+  s.r.concession = 0.125;
+  ResultItems it = s.run();
+  EXPECT_DOUBLE_EQ(it[ITEM_DOLLAR_PRICE], 99.875);
+  // With a concession the par rule for the yield does not hold: the yield comes from 99.875.
+  EXPECT_GT(it[ITEM_YIELD], 7);
+  s.r.concession = 0;
+  EXPECT_DOUBLE_EQ(s.run()[ITEM_YIELD], 7);
+  // At a price of exactly 100 the yield is the coupon.
+  s.price(100);
+  EXPECT_DOUBLE_EQ(s.run()[ITEM_YIELD], 7);
+  // SIA prices the same trade off par: the odd first coupon matters.
+  s.r.yldmethod = YLD_SIA;
+  EXPECT_NE(s.run()[ITEM_YIELD], 7);
+}
+
+TEST(BasisPointValue, WorkedExamples) {
+  // 30/360 bond at 6.5, rounding to 10 digits.
+  ResultItems bond = Security::periodic(BASIS_30_360, YLD_SIA, 2, 5.75)
+                         .settle("080215").maturity("171115").yield(6.5).run();
+  EXPECT_NEAR(bond[ITEM_BP_VALUE], 689.776004, 5e-7);
+  // Discount security: DSR / B * 100.
+  ResultItems bill = Security::money_market(CPN_DISCOUNT, BASIS_ACT_360, 0)
+                         .settle("080216").maturity("080301").trade(BASIS_DISCOUNT, 5.25).run();
+  EXPECT_NEAR(bill[ITEM_DOLLAR_PRICE], 99.7958333, 5e-8);
+  EXPECT_NEAR(bill[ITEM_BP_VALUE], 3.888889, 5e-7);
+  // Rounded like the price: with no price digits a basis point moves nothing.
+  ResultItems coarse = Security::periodic(BASIS_30_360, YLD_SIA, 2, 5.75)
+                           .settle("080215").maturity("080515").yield(6.5).rounding(ROUND_HALF_UP, 0).run();
+  EXPECT_EQ(coarse[ITEM_BP_VALUE], 0);
+}
+
+TEST(MoneyMarketFormulas, Inverses) {
+  // Simple-interest forms invert each other.
+  const double P = interest_at_maturity_price(94, 360, 152, 58, 0.061, 100, 0.061);
+  EXPECT_NEAR(interest_at_maturity_yield(94, 360, 152, 58, 0.061, 100, P), 0.061, 1e-15);
+  const double d = discount_price(360, 91, 100, 0.04);
+  EXPECT_NEAR(d, 98.9888889, 5e-8);
+  EXPECT_NEAR(discount_rate_from_price(360, 91, 100, d), 0.04, 1e-15);
+  EXPECT_EQ(simple_yield_from_price(0, 360, 99, 100), 0);
+  EXPECT_EQ(simple_yield_from_price(91, 360, 0, 100), 0);
+  EXPECT_EQ(mul_div(1, 2, 0), 0);
+}
+
+}  // namespace
+}  // namespace tarvelin

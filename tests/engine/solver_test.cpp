@@ -1,0 +1,111 @@
+#include "engine/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/pricing.h"
+#include "tests/engine/security_fixture.h"
+
+namespace tarvelin {
+namespace {
+
+using testing::Security;
+
+// (y - root)^3 scaled: flat near its root, so Newton creeps and needs the bracketed search.
+PriceValue cubic(double y, const double* t) {
+  const double d = y - t[0];
+  return price_value(1e4 * d * d * d, 3e4 * d * d);
+}
+
+// A price function with no root: always above the target.
+PriceValue no_root(double y, const double*) { return price_value(1 + y * y, 2 * y); }
+
+TEST(SolveYield, ConvergedAtTheStartValue) {
+  const double root[] = {0.05};
+  EXPECT_EQ(solve_yield(cubic, root), 0.05);
+}
+
+TEST(SolveYield, FlatFunctionsAndMissingRoots) {
+  for (double r : {0.031, -0.02, 0.9}) {
+    const double root[] = {r};
+    EXPECT_NEAR(solve_yield(cubic, root), r, 1e-3) << r;  // |f| < 1e-8 means |y - r| < 1e-4
+  }
+  EXPECT_EQ(solve_yield(no_root, nullptr), 0);
+}
+
+// Yield to maturity of a record priced at P, and the price back at that yield.
+struct RoundTrip {
+  double yield, price_back;
+};
+RoundTrip round_trip(Security s, double price) {
+  s.price(price);
+  ResultItems it = s.run();
+  Security at = s;
+  at.yield(it[ITEM_YIELD]);
+  return RoundTrip{it[ITEM_YIELD], price_to_maturity(at.r, at.run())};
+}
+
+TEST(SolveYield, MonthlyPayBondsFindTheirYield) {
+  // From 0.05 a month the first Newton step lands far below the root; the yield is still found.
+  Security seven = Security::periodic(BASIS_30_360, YLD_SIA, 12, 6).settle("000815").maturity("070815");
+  EXPECT_NEAR(round_trip(seven, 100).yield, 6, 1e-7);
+  Security nine = Security::periodic(BASIS_30_360, YLD_SIA, 12, 6).settle("000815").maturity("090815");
+  for (double price : {90.0, 95.0, 100.0, 105.0, 110.0}) {
+    RoundTrip t = round_trip(nine, price);
+    EXPECT_NEAR(t.price_back, price, 1e-7) << "price " << price << " yield " << t.yield;
+  }
+  EXPECT_NEAR(round_trip(nine, 100).yield, 6, 1e-7);
+  // This price is the one of a 7 % yield.
+  Security odd = Security::periodic(BASIS_30_360, YLD_SIA, 12, 6.5).settle("000513").maturity("090815");
+  EXPECT_NEAR(round_trip(odd, 96.6008642).yield, 7, 1e-6);
+}
+
+TEST(SolveYield, SlowIterationIsCarriedToTheRoot) {
+  // A 27-year quarterly 2 % bond at 80: after 31 Newton steps from 0.05 the estimate is still
+  // more than half a point below the root.
+  Security s = Security::periodic(BASIS_30_360, YLD_SIA, 4, 2).settle("080215").maturity("350215");
+  RoundTrip t = round_trip(s, 80);
+  EXPECT_NEAR(t.price_back, 80, 1e-7) << "yield " << t.yield;
+}
+
+TEST(SolveYield, PriceAboveTheUndiscountedCashFlowsHasANegativeYield) {
+  // 100 + 20 coupons of 2.5, less 1.25 accrued: any price above 148.75 yields below zero.
+  Security s = Security::periodic(BASIS_30_360, YLD_SIA, 2, 5).settle("080215").maturity("171115");
+  for (double price : {150.0, 160.0}) {
+    RoundTrip t = round_trip(s, price);
+    EXPECT_LT(t.yield, 0) << price;
+    EXPECT_NEAR(t.price_back, price, 1e-7) << price;
+  }
+}
+
+TEST(SinglePaymentYield, SimpleWithinAHalfYear) {
+  // No whole half-year: the simple yield 100 / P - 1 over 181 of 365 days.
+  EXPECT_NEAR(single_payment_yield(0, 181, 365, 98), (100 / 98.0 - 1) * 365 / 181, 1e-10);
+  // Two half-years and 30 days: compounding half-yearly, then simple.
+  const double y = single_payment_yield(2, 30, 365, 90);
+  EXPECT_NEAR(100 / (std::pow(1 + y / 2, 2) * (1 + y * 30 / 365)), 90, 1e-8);
+}
+
+TEST(TotalReturnYield, CouponRateWhenReinvestedAtTheCoupon) {
+  // Bought at 100 without accrued interest, reinvested at the coupon: FV = 100 (1 + c)^N.
+  const double c = 0.035;
+  EXPECT_NEAR(total_return_yield(100, 0, 100, 0, c, c, 0, 0, 20, 1, 0, 1, 180, 360, 2), 7, 1e-10);
+  // Without reinvestment and taxes the solved yield is the coupon rate too.
+  EXPECT_NEAR(total_return_yield(100, 0, 100, 0, c, 0, 0, 0, 20, 1, 0, 1, 180, 360, 2), 7, 1e-6);
+}
+
+TEST(TotalReturnYield, OneCouponLeft) {
+  // N = 1 without a last coupon: the simple after-tax yield on the first coupon.
+  const double simple = total_return_yield(99, 1, 100, 0, 0.03, 0, 0.2, 0.3, 1, 0.5, 0, 1, 90, 360, 2);
+  EXPECT_NEAR(simple, after_tax_simple_yield(99, 1, 100, 3, 0.2, 0.3, 90, 360), 1e-12);
+  EXPECT_NEAR(simple, ((0.7 * 2) + 0.8 * 1) * 360 * 100 / (100 * 90.0), 1e-12);
+  // With a last coupon LC it compounds instead.
+  const double compounded = total_return_yield(99, 1, 100, 1.5, 0.03, 0, 0.2, 0.3, 1, 0.5, 0.5, 1, 90, 360, 2);
+  EXPECT_NE(compounded, after_tax_simple_yield(99, 1, 100, 1.5, 0.2, 0.3, 90, 360));
+  EXPECT_GT(compounded, 0);
+  EXPECT_EQ(after_tax_simple_yield(0, 0, 100, 3, 0, 0, 90, 360), 0);
+}
+
+}  // namespace
+}  // namespace tarvelin
