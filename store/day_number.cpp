@@ -11,10 +11,14 @@ namespace {
 // The day number of 31 December 1979: day numbers count on from it.
 constexpr int32_t kDayNumberBase = 28000;
 
+// White space as a plain text-to-integer conversion skips it in the C locale: blank, tab, line
+// feed, vertical tab, form feed, carriage return.
+bool is_atoi_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Reads two characters the way a plain text-to-integer conversion reads a string of them.
 int read_pair(const char* p) {
   int i = 0;
-  while (i < 2 && (p[i] == ' ' || p[i] == '\t')) ++i;
+  while (i < 2 && is_atoi_space(p[i])) ++i;
   int sign = 1;
   if (i < 2 && (p[i] == '+' || p[i] == '-')) {
     if (p[i] == '-') sign = -1;

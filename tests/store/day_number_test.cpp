@@ -37,6 +37,8 @@ TEST(DayNumberTest, KnownDates) {
       {"000229", 35365, "29 February 2000: 7305 days of 1980-1999 and 59 of 2000, from 28001"},
       {"990231", 35002, "31 February 1999 runs on into 3 March 1999: 6940 days of 1980-1998, 61 of 1999"},
       {"000000", 0, "no date"},
+      {"\t00229", 35365, "a pair read as atoi reads it, after any white space: tab"},
+      {"\v0\f229", 35365, "vertical tab, form feed"},
   };
   for (const Case& c : cases) {
     const DayNumberResult result = date_text_to_day_number(c.text);
