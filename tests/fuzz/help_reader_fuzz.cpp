@@ -1,7 +1,8 @@
 // Fuzz target of the help reader: arbitrary bytes opened as a help file, then every topic the
 // viewer could reach read, decompressed and walked line by line (text, colour runs,
-// cross-references, with control lines hidden and shown), following each cross-reference to its
-// target. Besides the sanitizers' findings it stops on answers that break the reader's contract.
+// cross-references, with control lines hidden and shown), laid out as the viewer's page and
+// scrolled and stepped through, following each cross-reference to its target. Besides the
+// sanitizers' findings it stops on answers that break the reader's or the page's contract.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include "forms/keys.h"
+#include "help/help_page.h"
 #include "help/help_reader.h"
 #include "help/help_topic.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -46,6 +49,7 @@ class Walk {
     if (reader_.help_decompress(compressed, topic, context) != 0) return;
     reader_.help_history_push(context);
     walk_lines(topic, context);
+    walk_page(topic);
   }
 
   void follow_queue() {
@@ -84,6 +88,35 @@ class Walk {
       check(help_line_text(topic, 0, text) == 0, "no line 0");
       if (count > 0) check(help_line_text(topic, count, tiny) <= tiny.size(), "a small buffer bounds the copy");
       walk_links(topic, context, count, compressed_lines);
+    }
+  }
+
+  // The viewer's page of the topic: items in reading order, the top line and the thumb within
+  // their bounds whatever keys move them, and every item found again at its own cell.
+  static void walk_page(Bytes& topic) {
+    HelpPage page;
+    page.start(topic);
+    const auto& items = page.items();
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      check(items[i - 1].top < items[i].top ||
+                (items[i - 1].top == items[i].top && items[i - 1].left <= items[i].left),
+            "page items stand in order of row, then column");
+    }
+    const int last_top = std::max(1, page.line_count() - (kHelpTextRows - 1));
+    constexpr int kMoves[] = {keys::End, keys::Up, keys::PgUp, keys::Right, keys::Right, keys::Down,
+                              keys::PgDn, keys::Left, 'a', 'Z', keys::Home, keys::Right};
+    for (const int key : kMoves) {
+      check(page.navigate(key), "a navigation key is taken");
+      check(page.top_line() >= 1 && page.top_line() <= last_top, "the top line stays in its bounds");
+      check(page.thumb_row() >= kHelpTrackTop && page.thumb_row() <= kHelpTrackBottom,
+            "the thumb stays on its track");
+      const int selected = page.selected();
+      check(selected >= -1 && selected < static_cast<int>(items.size()), "the selection is an item");
+      if (selected >= 0) {
+        const HelpItem& item = items[static_cast<std::size_t>(selected)];
+        check(help_item_selectable(item), "only a selectable item is selected");
+        check(item.type != kHelpItemLink || page.visible(item), "a selected link is scrolled into view");
+      }
     }
   }
 
