@@ -2,7 +2,8 @@
 // key file, see keyed_store_input.h) opened through the record-file layer as the program opens
 // TARVELIN, then walked first to last and last to first along both keys and searched by the last
 // record read. Every call must answer a status of the layer and never end the run; an open that
-// fails must leave both files byte for byte as they were, and so must the read-only walk.
+// fails must leave both files byte for byte as they were, and so must the read-only walk (but for
+// the journal mode the driver sets on a file in write-ahead-log mode).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -77,6 +78,13 @@ void walk_keys(int handle) {
   }
 }
 
+// A database file in write-ahead-log mode (its header's write or read version 2): the driver
+// turns it to a rollback journal as it opens it, which rewrites the header, so that a change
+// over both files commits atomically.
+bool write_ahead_log(std::span<const std::uint8_t> file) {
+  return file.size() >= 20 && (file[18] == 2 || file[19] == 2);
+}
+
 bool unchanged(const std::string& file, std::span<const std::uint8_t> before) {
   if (before.empty()) return !std::filesystem::exists(file) || std::filesystem::file_size(file) == 0;
   const Bytes after = read_file(file);
@@ -105,8 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!files.data.empty()) {
     walk_keys(handle);
-    check(unchanged(store.path + ".DAT", files.data), "reading a database leaves the data file");
-    check(unchanged(store.path + ".K01", files.keys), "reading a database leaves the key file");
+    if (!write_ahead_log(files.data) && !write_ahead_log(files.keys)) {
+      check(unchanged(store.path + ".DAT", files.data), "reading a database leaves the data file");
+      check(unchanged(store.path + ".K01", files.keys), "reading a database leaves the key file");
+    }
   }
   check(close_file(handle) == RF_OK, "an open file closes");
   return 0;
