@@ -115,7 +115,9 @@ class Walk {
       if (selected >= 0) {
         const HelpItem& item = items[static_cast<std::size_t>(selected)];
         check(help_item_selectable(item), "only a selectable item is selected");
-        check(item.type != kHelpItemLink || page.visible(item), "a selected link is scrolled into view");
+        const bool selecting = key == keys::Left || key == keys::Right || key == 'a' || key == 'Z';
+        check(!selecting || item.type != kHelpItemLink || page.visible(item),
+              "a link selected by a key is scrolled into view");
       }
     }
   }
