@@ -106,6 +106,7 @@ class Walk {
     constexpr int kMoves[] = {keys::End, keys::Up, keys::PgUp, keys::Right, keys::Right, keys::Down,
                               keys::PgDn, keys::Left, 'a', 'Z', keys::Home, keys::Right};
     for (const int key : kMoves) {
+      const int before = page.selected();
       check(page.navigate(key), "a navigation key is taken");
       check(page.top_line() >= 1 && page.top_line() <= last_top, "the top line stays in its bounds");
       check(page.thumb_row() >= kHelpTrackTop && page.thumb_row() <= kHelpTrackBottom,
@@ -115,7 +116,8 @@ class Walk {
       if (selected >= 0) {
         const HelpItem& item = items[static_cast<std::size_t>(selected)];
         check(help_item_selectable(item), "only a selectable item is selected");
-        const bool selecting = key == keys::Left || key == keys::Right || key == 'a' || key == 'Z';
+        // Left and Right always select; a letter only when it finds an item.
+        const bool selecting = key == keys::Left || key == keys::Right || selected != before;
         check(!selecting || item.type != kHelpItemLink || page.visible(item),
               "a link selected by a key is scrolled into view");
       }
