@@ -16,7 +16,12 @@ namespace {
 
 // Buttons are written between the left- and right-pointing triangles.
 std::string button(std::string_view word) {
-  return std::string("\x11") + std::string(word) + "\x10";
+  std::string label;
+  label.reserve(word.size() + 2);
+  label += '\x11';
+  label += word;
+  label += '\x10';
+  return label;
 }
 
 // The items every topic shows, by row, then column.

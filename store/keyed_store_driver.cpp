@@ -122,9 +122,9 @@ bool text_kind(int16_t kind) {
 }
 
 uint16_t stored_day_number(const unsigned char* text) {
-  const DayNumberResult result = date_text_to_day_number(reinterpret_cast<const char*>(text));
-  if (result.overflow) show("julian date conversion problem.  result greater than int.");
-  return result.day_number;
+  const DayNumber result = day_number_of_text(reinterpret_cast<const char*>(text));
+  if (result.overflow) show(kDayNumberOverflowMessage);
+  return result.value;
 }
 
 template <typename T>
@@ -216,8 +216,8 @@ void read_field(sqlite3_stmt* s, int column, const FieldDef& field, unsigned cha
     case FIELD_REAL32: store(p, static_cast<float>(sqlite3_column_double(s, column))); break;
     case FIELD_REAL64: store(p, sqlite3_column_double(s, column)); break;
     case FIELD_DATE_TEXT:
-      day_number_to_date_text(static_cast<uint16_t>(sqlite3_column_int64(s, column)),
-                              reinterpret_cast<char*>(p));
+      stored_date_text(static_cast<uint16_t>(sqlite3_column_int64(s, column)),
+                       reinterpret_cast<char*>(p));
       break;
     default: {
       const void* bytes = sqlite3_column_blob(s, column);

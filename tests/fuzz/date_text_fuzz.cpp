@@ -1,8 +1,7 @@
 // Fuzz target of the engine's date texts: arbitrary bytes read as a YYMMDD text under a
 // two-digit-year window starting in any four-digit year, and as a text with two templates for
 // reformat_date_text. Checks that a parsed date lies in its window, that a valid text parses to a
-// date that exists, that a day number of a valid date reads back as the same text, that the
-// security database's own conversion agrees with the engine's under its fixed window, and that
+// date that exists, that a day number of a valid date reads back as the same text, and that
 // reformatting keeps to the characters of the text and undoes itself.
 #include <algorithm>
 #include <cstddef>
@@ -12,13 +11,12 @@
 #include <string_view>
 
 #include "engine/calendar.h"
-#include "store/day_number.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace tarvelin::fuzz {
 namespace {
 
-constexpr int kStoreWindowStart = 1956;  // the database's rule: YY > 55 is 19YY, otherwise 20YY
+constexpr int kStoreWindowStart = 1956;  // the database's window until start-up sets one
 constexpr int kFirstDayNumberYear = 1980;
 
 bool all_digits(const DateText& text) {
@@ -41,16 +39,9 @@ void check_date_text(const DateText& text, int window_start) {
   }
   const DayNumber day = date_text_to_day_number(text, window_start);
   if (valid && all_digits(text) && date.year >= kFirstDayNumberYear && !day.overflow) {
-    // The engine's conversion, named by its signature: the database has one of its own.
-    void (*const to_text)(std::uint16_t, DateText&) = day_number_to_date_text;
     DateText back{};
-    to_text(day.value, back);
+    day_number_to_date_text(day.value, back);
     check(std::memcmp(back, text, 6) == 0, "a valid date's day number reads back as its text");
-  }
-  if (window_start == kStoreWindowStart) {
-    const DayNumberResult stored = date_text_to_day_number(text);
-    check(stored.day_number == day.value && stored.overflow == day.overflow,
-          "the database and the engine give a date text the same day number");
   }
 }
 

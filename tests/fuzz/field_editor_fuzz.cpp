@@ -36,9 +36,20 @@ std::int16_t field_kind(const char* picture, bool text) {
   return text ? KIND_TEXT : KIND_NUMERIC;
 }
 
-// Every picture of the security record's fields and of the result items, once each.
+// Pictures of the screens' own fields that neither table below holds (the screens keep their
+// field tables to themselves): money amounts, a rate, a digit, upper-case and plain texts.
+const Picture kScreenPictures[] = {
+    {"$zzzz,zzz,zz9.99", KIND_NUMERIC}, {"zzzz,zz9.99999", KIND_NUMERIC}, {"9", KIND_NUMERIC},
+    {"XXXXXXXXXXXXXXXX", KIND_TEXT}, {"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX", KIND_TEXT},
+    {"xxxxxxxxxx", KIND_TEXT}, {"xxxxxxxxxxxxxxxxxxxxx", KIND_TEXT},
+    {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", KIND_TEXT},
+};
+
+// Every picture of the screens, of the security record's fields and of the result items, once
+// each.
 std::vector<Picture> program_pictures() {
   std::set<std::pair<std::string, std::int16_t>> seen;
+  for (const Picture& p : kScreenPictures) seen.insert({p.picture, p.kind});
   for (const FieldDef* f = kSecurityFields; f->name != nullptr; ++f) {
     const bool text = f->kind == FIELD_TEXT || f->kind == FIELD_TEXT_PLAIN || f->kind == FIELD_TEXT_EDITED;
     if (f->picture != nullptr && *f->picture != '\0') seen.insert({f->picture, field_kind(f->picture, text)});

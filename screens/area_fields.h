@@ -1,0 +1,66 @@
+// The pieces the extension and horizon areas declare their forms with: field descriptors for
+// typed numbers, chosen texts and computed amounts; the form links of a field bound to a record
+// field and of one that is not typed in; and the conversions between a field's text and a
+// number. All of it works on the descriptor and text buffer it is handed; nothing is kept here.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/security_record.h"
+#include "forms/field.h"
+#include "screens/form_driver.h"
+#include "screens/run_state.h"
+
+namespace tarvelin {
+
+// Indexes of the record fields these areas edit, in the security record's field table
+// (store/security_fields.h).
+inline constexpr int16_t kParamtField = 40;
+inline constexpr int16_t kHorizonField = 41;
+inline constexpr int16_t kHrznvalueField = 45;
+
+// A typed number, a chosen text and a computed value shown in the result palette. Width is the
+// picture's length. Requires: a picture of at most 80 characters.
+constexpr FieldDescriptor area_field(int row, int column, const char* picture, int help,
+                                     int16_t kind) {
+  FieldDescriptor f;
+  f.row = static_cast<int16_t>(row);
+  f.column = static_cast<int16_t>(column);
+  f.picture = picture;
+  f.help = static_cast<int16_t>(help);
+  int width = 0;
+  while (picture[width] != 0) ++width;
+  f.width = static_cast<int16_t>(width);
+  f.kind = kind;
+  return f;
+}
+constexpr FieldDescriptor number_field(int row, int column, const char* picture, int help) {
+  return area_field(row, column, picture, help, KIND_NUMERIC);
+}
+constexpr FieldDescriptor text_field(int row, int column, const char* picture, int help) {
+  return area_field(row, column, picture, help, KIND_TEXT);
+}
+constexpr FieldDescriptor output_field(int row, int column, const char* picture, int help,
+                                       int16_t kind) {
+  FieldDescriptor f = area_field(row, column, picture, help, kind);
+  f.show_palette = 9;
+  return f;
+}
+
+// The link of a field bound to a record field, of one that is not typed in, and the list's end.
+constexpr FieldLink record_link(int16_t record_field) {
+  return FieldLink{PANEL_MAIN, 1, edit_record_field, 1, record_field};
+}
+constexpr FieldLink choice_link() { return FieldLink{PANEL_MAIN, 1, edit_choice_field, 1, 0}; }
+constexpr FieldLink end_link() { return FieldLink{-1, 0, nullptr, 0, 0}; }
+
+// Field text, cut to the field's width and NUL-filled behind.
+void write_field_text(FieldDescriptor& field, const char* text);
+// A number written with the picture's decimals ("%.*lf"), as a remembered value is offered.
+void write_field_decimals(FieldDescriptor& field, double value);
+// A number converted for display with the picture's width and decimals (num_to_text).
+void write_field_value(FieldDescriptor& field, double value);
+// The number a field's text holds; 0 for an empty text.
+double field_number(const FieldDescriptor& field);
+
+}  // namespace tarvelin

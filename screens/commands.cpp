@@ -1,0 +1,77 @@
+#include "screens/commands.h"
+
+#include "engine/bond_calculator.h"
+#include "forms/key_bar.h"
+#include "forms/keys.h"
+#include "forms/palette.h"
+#include "forms/window.h"
+#include "screens/extension_area.h"
+#include "screens/horizon_area.h"
+#include "screens/main_screen.h"
+#include "screens/results_area.h"
+#include "screens/run_state.h"
+#include "store/record_file.h"
+
+namespace tarvelin {
+namespace {
+
+// The results area: rows 12 to 23 of the main screen.
+constexpr int kResultsTop = 12;
+constexpr int kResultsRows = 12;
+
+void clear_results_area() {
+  select_w(kMainWindowTag);
+  fill_rect_w(kResultsTop, 1, PAL_NORMAL, kResultsRows, screen_columns(), ' ');
+  run_state().right_block_used = false;
+}
+
+void close_database() {
+  RecordBinding& binding = run_state().main_binding;
+  if (binding.file_handle < 0) return;
+  close_file(binding.file_handle);  // a failed close has shown its message; the handle is dropped
+  binding.file_handle = -1;
+}
+
+}  // namespace
+
+void draw_key_bar(int form, bool record_current) {
+  using namespace keys;
+  if (form >= 1 && form <= 4) {
+    if (record_current) {
+      keys_w({{F1, "Help"}, {F2, "Sav"}, {F4, "Del"}, {F5, "Load"}, {F6, "Calc"}, {F7, "Horzn"},
+              {F8, "Ext"}, {F10, "Clr"}, {Esc, "Exit"}});
+    } else {
+      keys_w({{F1, "Hlp"}, {F2, "Sav"}, {F5, "Load"}, {F6, "Calc"}, {F7, "Horzn"}, {F8, "Ext"},
+              {F9, "Conv"}, {F10, "Clr"}, {Esc, "Exit"}});
+    }
+  } else if (form == 11) {
+    keys_w({{F1, "Help"}, {Enter, "Accept"}, {Esc, "Exit"}});
+  } else if ((form >= 5 && form <= 9) || form == 12 || form == 14) {
+    keys_w({{F1, "Help"}, {Enter, "Accept"}, {Tab, "Back"}, {Esc, "Exit"}});
+  }
+  // Forms 10 and 13 only refresh fields: the bar stays as it is.
+}
+
+void dispatch_command(int key) {
+  switch (key) {
+    case keys::F6: calculate_command(); break;
+    case keys::F7: horizon_command(); break;
+    case keys::F8: extension_command(); break;
+    case keys::F10: clear_command(); break;
+    // Save (F2), Delete (F4), Load (F5), the browse keys and the conventions screen (F9) come
+    // with the security database and the security types screen: until then these keys have no
+    // command.
+    default: break;
+  }
+}
+
+void clear_command() {
+  RunState& state = run_state();
+  clear_results_area();
+  state.record = new_security_record();
+  paint_main_screen();
+  close_database();
+  state.record_current = false;
+}
+
+}  // namespace tarvelin

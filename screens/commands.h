@@ -1,0 +1,24 @@
+// The main screen's commands: the key bar of every form and the dispatcher that acts on the key
+// that ended a field of the main screen, after the field was stored into the working record and
+// before the cursor moves. The calculator's own commands live here (Clear); Calculate, Extension
+// and the horizon area come from the results area; Save, Load, Delete, the browse keys, the
+// conventions screen and help belong to components that are not part of the program yet, and
+// their keys have no command until those components are built. Everything works on the run state
+// (run_state.h); nothing throws.
+#pragma once
+
+namespace tarvelin {
+
+// Draws the key bar of a form (keys_w): the main forms' bar by record_current, the sub-forms'
+// Help/Accept/Back/Exit bars, and nothing new for the refresh forms 10 and 13.
+void draw_key_bar(int form, bool record_current);
+
+// Runs the command of a key that ended a field; keys without a command do nothing.
+void dispatch_command(int key);
+
+// Clear (F10): blanks the results area (rows 12 to 23) and the working record (no security type),
+// repaints the main screen, closes the database if it is open and clears record_current. The
+// remembered settlement date is kept.
+void clear_command();
+
+}  // namespace tarvelin

@@ -1,0 +1,204 @@
+#include "screens/extension_area.h"
+
+#include <array>
+
+#include "engine/guarded_math.h"
+#include "forms/choice_list.h"
+#include "forms/field_entry.h"
+#include "forms/keys.h"
+#include "forms/palette.h"
+#include "forms/picture.h"
+#include "forms/window.h"
+#include "screens/area_fields.h"
+#include "screens/form_driver.h"
+#include "screens/main_screen.h"
+#include "screens/results_area.h"
+#include "screens/run_state.h"
+#include "types/security_types.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr const char* kParAmountPicture = "zzzz,zz9.99999";
+constexpr const char* kParMethodPicture = "XXXXXXXXXXXXXXXX";
+constexpr const char* kAmountPicture = "$zzzz,zzz,zz9.99";
+
+constexpr int kAtMaturityLabelRow = 17;
+constexpr int kLabelColumn = 46;
+
+// The par method list: entry i sets partype i + 1.
+constexpr std::array<const char*, 2> kParMethods = {"DISCOUNT", "INTEREST BEARING"};
+constexpr ListArea kParMethodArea{16, 58, 4, 18};
+constexpr int kParMethodListHelp = 1009;
+
+// The label of the amount at maturity of a discount security follows its par method.
+void label_at_maturity(int partype) {
+  if (partype == PAR_DISCOUNT) print_w(kAtMaturityLabelRow, kLabelColumn, PAL_DATA_LABEL, "Int at Mat:");
+  if (partype == PAR_INTEREST_BEARING)
+    print_w(kAtMaturityLabelRow, kLabelColumn, PAL_DATA_LABEL, "Val at Mat:");
+}
+
+// Par amount: offers the amount typed last, in any security, and remembers the one typed now.
+int offer_par_amount(FieldDescriptor& field) {
+  write_field_decimals(field, run_state().remembered_par_amount);
+  return 1;
+}
+int keep_par_amount(FieldDescriptor& field) {
+  RunState& state = run_state();
+  state.record.paramt = field_number(field);
+  state.remembered_par_amount = state.record.paramt;
+  return 1;
+}
+
+// Par method: starts from the method chosen last and remembers the one chosen now.
+int offer_par_method(FieldDescriptor&) {
+  run_state().record.partype = run_state().remembered_par_method;
+  return 1;
+}
+int choose_par_method(FieldDescriptor& field) {
+  RunState& state = run_state();
+  const int offered = state.record.partype - 1;
+  const int start = offered == 0 || offered == 1 ? offered : 0;
+  write_field_text(field, kParMethods[start]);
+  show_field(field, field.edit_palette);
+  const int choice =
+      choice_list(kParMethods, "Par Method", start, kParMethodArea, true, kParMethodListHelp);
+  if (choice >= 0) {
+    state.record.partype = static_cast<int16_t>(choice + 1);
+    write_field_text(field, kParMethods[choice]);
+  }
+  state.remembered_par_method = state.record.partype;
+  label_at_maturity(state.record.partype);
+  return last_key;
+}
+
+// The output fields compute their amount from the results of the calculation just run.
+template <double (*amount)(const SecurityRecord&, const ResultItems&)>
+void write_amount(FieldDescriptor& field) {
+  const RunState& state = run_state();
+  write_field_value(field, amount(state.record, state.items));
+}
+
+// Field declarations: the par amount, the par method and the amounts.
+constexpr FieldDescriptor par_amount(int help) {
+  FieldDescriptor f = number_field(14, 60, kParAmountPicture, help);
+  f.on_entry = offer_par_amount;
+  f.input = edit_field;
+  f.validate = keep_par_amount;
+  return f;
+}
+constexpr FieldDescriptor par_method() {
+  FieldDescriptor f = text_field(15, 59, kParMethodPicture, 1541);
+  f.on_entry = offer_par_method;
+  f.input = choose_par_method;
+  return f;
+}
+template <double (*amount)(const SecurityRecord&, const ResultItems&)>
+constexpr FieldDescriptor amount_field(int row, int help) {
+  FieldDescriptor f = output_field(row, 59, kAmountPicture, help, KIND_NUMERIC);
+  f.after_edit = write_amount<amount>;
+  return f;
+}
+
+constexpr FieldLink kParAmountLink = record_link(kParamtField);
+constexpr FieldLink kChoiceLink = choice_link();
+constexpr FieldLink kEnd = end_link();
+
+// Form 5, discount securities.
+const FieldLink kDiscountLinks[] = {{}, kParAmountLink, kChoiceLink, kChoiceLink, kChoiceLink, kEnd};
+const FieldDescriptor kDiscountFields[] = {
+    {}, par_amount(1540), par_method(), amount_field<extension_principal>(16, 1542),
+    amount_field<extension_at_maturity>(17, 1543), {}};
+
+// Form 6, interest at maturity.
+const FieldLink kAtMaturityLinks[] = {{}, kParAmountLink, kChoiceLink, kChoiceLink,
+                                      kChoiceLink, kChoiceLink, kEnd};
+const FieldDescriptor kAtMaturityFields[] = {
+    {}, par_amount(1544), amount_field<extension_principal>(15, 1545),
+    amount_field<extension_interest>(16, 1546), amount_field<extension_total>(17, 1547),
+    amount_field<extension_at_maturity>(18, 1548), {}};
+
+// Form 7, periodic coupons.
+const FieldLink kPeriodicLinks[] = {{}, kParAmountLink, kChoiceLink, kChoiceLink, kChoiceLink, kEnd};
+const FieldDescriptor kPeriodicFields[] = {
+    {}, par_amount(1549), amount_field<extension_principal>(15, 1550),
+    amount_field<extension_interest>(16, 1551), amount_field<extension_total>(17, 1552), {}};
+
+const FormDef kForms[] = {
+    {5, kDiscountLinks, kDiscountFields, EndingKeys::EXTENSION},
+    {6, kAtMaturityLinks, kAtMaturityFields, EndingKeys::EXTENSION},
+    {7, kPeriodicLinks, kPeriodicFields, EndingKeys::EXTENSION},
+};
+
+void paint_labels(int form, int partype) {
+  print_w(13, 56, PAL_TITLE, "EXTENSION");
+  print_w(14, kLabelColumn, PAL_LABEL, "Par (1000s):");
+  if (form == 5) {
+    print_w(15, kLabelColumn, PAL_LABEL, "Par Method:");
+    print_w(16, kLabelColumn, PAL_DATA_LABEL, "Principal:");
+    print_w(kAtMaturityLabelRow, kLabelColumn, PAL_DATA_LABEL,
+            partype == PAR_INTEREST_BEARING ? "Val at Mat:" : "Int at Mat:");
+    return;
+  }
+  print_w(15, kLabelColumn, PAL_DATA_LABEL, "Principal:");
+  print_w(16, kLabelColumn, PAL_DATA_LABEL, "Interest:");
+  print_w(17, kLabelColumn, PAL_DATA_LABEL, "Total:");
+  if (form == 6) print_w(18, kLabelColumn, PAL_DATA_LABEL, "Int at Mat:");
+}
+
+}  // namespace
+
+double extension_principal(const SecurityRecord& record, const ResultItems& items) {
+  const double Q = record.paramt;
+  if (record.cpntype == CPN_DISCOUNT && record.partype == PAR_INTEREST_BEARING) return Q * 1000;
+  return Q * items[ITEM_DOLLAR_PRICE] * 10;
+}
+
+double extension_interest(const SecurityRecord& record, const ResultItems& items) {
+  return record.paramt * items[ITEM_ACCRUED_INTEREST] * 10;
+}
+
+double extension_total(const SecurityRecord& record, const ResultItems& items) {
+  return extension_principal(record, items) + extension_interest(record, items);
+}
+
+double extension_at_maturity(const SecurityRecord& record, const ResultItems& items) {
+  double per_unit = 0;  // per unit of face
+  if (record.cpntype == CPN_DISCOUNT && record.partype == PAR_INTEREST_BEARING) {
+    // The face is the principal lent: it grows by its discount interest to maturity.
+    const double discount = safe_div(items[ITEM_DISCOUNT_RATE] * items[ITEM_DSM], 100 * items[ITEM_B]);
+    per_unit = safe_div(1, 1 - discount);
+  } else if (record.cpntype == CPN_DISCOUNT) {
+    per_unit = 1 - 0.01 * items[ITEM_DOLLAR_PRICE];  // the discount earned
+  } else if (record.cpntype == CPN_AT_MATURITY) {
+    per_unit = safe_div(record.coupon * items[ITEM_DIR], 100 * items[ITEM_B]);
+  }
+  return record.paramt * 1000 * per_unit;
+}
+
+int extension_form_number(int cpntype) {
+  if (cpntype == CPN_DISCOUNT) return 5;
+  if (cpntype == CPN_AT_MATURITY) return 6;
+  return 7;
+}
+
+void register_extension_forms() {
+  for (const FormDef& form : kForms) register_form(form);
+}
+
+void extension_command() {
+  RunState& state = run_state();
+  select_w(kMainWindowTag);
+  blank_block(13, 46, 6, 29);
+  if (!prepare_results(state.record, security_types(), state.items)) return;
+  register_extension_forms();
+  const int form = extension_form_number(state.record.cpntype);
+  select_form(form);
+  paint_empty_fields(form);
+  paint_labels(form, state.record.partype);
+  run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
+  select_form(1);
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,37 @@
+// The extension area of the main screen, rows 13 to 18 from column 46 to 74: money amounts for a
+// par amount that the user types in thousands of face, from the per-100 results of the current
+// inputs. Forms 5 (discount securities), 6 (interest at maturity) and 7 (periodic coupons) hold
+// the par amount, for discount securities the par method, and output fields that compute their
+// amount whenever the cursor passes them: principal, interest, total and the amount at maturity.
+// The working record, the result items and the remembered par amount and method live in the run
+// state (run_state.h); the forms are this component's static tables, registered with the form
+// driver under their numbers.
+#pragma once
+
+#include "engine/item_values.h"
+#include "engine/security_record.h"
+
+namespace tarvelin {
+
+// The amounts for the record's par amount (paramt, thousands of face) from the results in items:
+// the principal, the accrued interest, their total, and the amount at maturity (the face value
+// with its discount interest for an interest-bearing discount security, the discount earned for
+// other discount securities, the interest paid at maturity for an interest-at-maturity one).
+double extension_principal(const SecurityRecord& record, const ResultItems& items);
+double extension_interest(const SecurityRecord& record, const ResultItems& items);
+double extension_total(const SecurityRecord& record, const ResultItems& items);
+double extension_at_maturity(const SecurityRecord& record, const ResultItems& items);
+
+// The form of the extension area for a coupon type: 5, 6 or 7.
+int extension_form_number(int cpntype);
+
+// Registers forms 5, 6 and 7 with the form driver.
+void register_extension_forms();
+
+// The Extension command on the working record: blanks the area, checks the security (a failure
+// shows its message and ends the command), copies its type's conventions, calculates without
+// showing, paints the area's empty fields and labels and runs its form until Esc, after which the
+// main form is current again. The figures stay painted after Esc.
+void extension_command();
+
+}  // namespace tarvelin

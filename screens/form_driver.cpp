@@ -1,0 +1,350 @@
+#include "screens/form_driver.h"
+
+#include <array>
+#include <cassert>
+
+#include "forms/field_entry.h"
+#include "forms/keys.h"
+#include "forms/message_box.h"
+#include "forms/palette.h"
+#include "forms/picture.h"
+#include "forms/window.h"
+#include "screens/commands.h"
+#include "screens/run_state.h"
+#include "store/field_text.h"
+
+namespace tarvelin {
+namespace {
+
+constexpr int kHighestForm = 14;
+constexpr int kExitHelpTopic = 1003;
+// A field's text buffer for one visit: 80 characters and a terminator.
+constexpr int kFieldTextSize = 81;
+
+std::array<const FormDef*, kHighestForm + 1> forms{};
+const FormDef* selected = nullptr;
+
+bool is_main_form(int form) { return form >= 2 && form <= 4; }
+
+const FieldLink& link(int index) { return selected->links[index]; }
+const FieldDescriptor& descriptor(int index) { return selected->fields[index]; }
+
+bool in_group(int index, int group) { return link(index).group == group; }
+
+int first_of_group(int group) {
+  if (selected == nullptr) return FIELD_PAST_END;
+  for (int i = 1; link(i).panel != -1; ++i)
+    if (in_group(i, group)) return i;
+  return FIELD_PAST_END;
+}
+
+int next_of_group(int field, int group) {
+  for (int i = field + 1; link(i).panel != -1; ++i)
+    if (in_group(i, group)) return i;
+  return FIELD_PAST_END;
+}
+
+int last_of_group(int group) {
+  int last = FIELD_PAST_END;
+  for (int i = 1; link(i).panel != -1; ++i)
+    if (in_group(i, group)) last = i;
+  return last;
+}
+
+int previous_of_group(int field, int group) {
+  for (int i = field - 1; i >= 1; --i)
+    if (in_group(i, group)) return i;
+  return last_of_group(group);
+}
+
+// A spatial candidate: a field of the group on the current panel.
+bool spatial_candidate(int index, int group) {
+  return in_group(index, group) && link(index).panel == run_state().current_panel;
+}
+
+enum class Direction { above, below, left, right };
+
+// The nearest field in a direction: same column for above and below, same row for left and
+// right; the first in list order among equals. 0 when there is none.
+int nearest(int field, int group, Direction direction) {
+  const FieldDescriptor& from = descriptor(field);
+  int best = 0;
+  for (int i = 1; link(i).panel != -1; ++i) {
+    if (i == field || !spatial_candidate(i, group)) continue;
+    const FieldDescriptor& d = descriptor(i);
+    const bool vertical = direction == Direction::above || direction == Direction::below;
+    if (vertical ? d.column != from.column : d.row != from.row) continue;
+    const int here = vertical ? d.row : d.column;
+    const int start = vertical ? from.row : from.column;
+    const bool forward = direction == Direction::below || direction == Direction::right;
+    if (forward ? here <= start : here >= start) continue;
+    if (best != 0) {
+      const int kept = vertical ? descriptor(best).row : descriptor(best).column;
+      if (forward ? here >= kept : here <= kept) continue;
+    }
+    best = i;
+  }
+  return best;
+}
+
+int enter_move(int operation, RecordBinding* binding, int field, int group) {
+  const bool editing = operation == OP_ADD || operation == OP_EDIT;
+  if (binding != nullptr && binding->record_match_handler != nullptr && editing &&
+      binding->record_match_handler(binding) != 0) {
+    return in_group(field, group) ? field : FIELD_PAST_END;
+  }
+  return next_of_group(field, group);
+}
+
+bool browse_or_record_key(int key) {
+  switch (key) {
+    case keys::PgUp: case keys::PgDn: case keys::F4: case keys::F5: case keys::CtrlEnd:
+    case keys::CtrlHome: case keys::CtrlPgDn: case keys::CtrlPgUp: return true;
+    default: return false;
+  }
+}
+
+// Where a Load or a browse step leaves the cursor: on the trade value when a settlement date
+// was typed in this run (it is put back into every loaded security), else on the Settlement Date.
+int field_after_record_change() {
+  RunState& state = run_state();
+  if (state.remembered_settle.empty()) return 2;
+  return state.current_form == 2 ? 4 : 5;
+}
+
+int window_tag(int panel) { return panel == PANEL_TYPES ? kTypesWindowTag : kMainWindowTag; }
+
+int row_counter(const RecordBinding* binding) {
+  if (binding == nullptr || binding->variables[4] == nullptr) return 0;
+  return *binding->variables[4];
+}
+
+bool row_on_page(const RecordBinding* binding) {
+  return binding == nullptr || row_counter(binding) < binding->rows_per_page;
+}
+
+// The copy of a field's descriptor that one visit runs: its row moved by the row offset, a fresh
+// text buffer, and the hooks the operation allows.
+FieldDescriptor prepare_copy(int operation, int row_offset, int field_index, char* text) {
+  RunState& state = run_state();
+  FieldDescriptor copy = descriptor(field_index);
+  const int panel = link(field_index).panel;
+  copy.row = static_cast<int16_t>(copy.row + row_offset);
+  copy.text = text;
+  if (operation == OP_SHOW || operation == OP_CLEAR) {
+    copy.on_entry = nullptr;
+    copy.input = nullptr;
+    select_w(window_tag(panel));
+  } else {
+    state.current_panel = static_cast<int16_t>(panel);
+    raise_w(window_tag(panel));
+    if (operation == OP_KEY_ENTRY) {
+      copy.on_entry = nullptr;
+      copy.validate = nullptr;
+      copy.after_edit = nullptr;
+    }
+  }
+  if (state.current_panel == PANEL_TYPES && state.edit_mode == EDIT_MODE_EDITING)
+    copy.show_palette = PAL_BOX;
+  return copy;
+}
+
+void run_field_input(FieldDescriptor& field) {
+  using namespace keys;
+  switch (selected->ending) {
+    case EndingKeys::MAIN:
+      field_input(field, {Tab, CtrlLeft, CtrlRight, Up, Down, CtrlHome, CtrlEnd, PgUp, CtrlPgUp, PgDn,
+                          CtrlPgDn, F2, F4, F5, F6, F7, F8, F9, F10, MRelease, Esc});
+      break;
+    case EndingKeys::EXTENSION: field_input(field, {Esc}); break;
+    case EndingKeys::HORIZON: field_input(field, {Tab, Up, Down, MRelease, Esc}); break;
+    case EndingKeys::FILE_AREA: field_input(field, {Tab, CtrlLeft, CtrlRight, Up, Down, Esc}); break;
+    case EndingKeys::TYPES: field_input(field, {Tab, CtrlLeft, CtrlRight, Esc}); break;
+    case EndingKeys::NONE: break;
+  }
+}
+
+void blank_field(const FieldDescriptor& field) {
+  fill_w(field.row, field.column, PAL_NORMAL, pic_width(field.picture), '_');
+}
+
+}  // namespace
+
+void register_form(const FormDef& form) {
+  assert(form.number >= 2 && form.number <= kHighestForm);
+  forms[static_cast<std::size_t>(form.number)] = &form;
+  if (run_state().current_form == form.number) selected = &form;
+}
+
+const FormDef* registered_form(int number) {
+  if (number < 0 || number > kHighestForm) return nullptr;
+  return forms[static_cast<std::size_t>(number)];
+}
+
+void select_form(int number) {
+  RunState& state = run_state();
+  if (number == 1) {
+    const SecurityRecord& r = state.record;
+    number = r.sectype < 0 ? 4 : r.cpntype == CPN_DISCOUNT ? 2 : r.cpntype == CPN_AT_MATURITY ? 3 : 4;
+  }
+  state.current_form = static_cast<int16_t>(number);
+  selected = registered_form(number);
+}
+
+const FormDef* current_form_def() { return selected; }
+
+int form_field_count() {
+  if (selected == nullptr) return 0;
+  int i = 1;
+  while (link(i).panel != -1) ++i;
+  return i - 1;
+}
+
+int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordImage* current,
+             int group) {
+  (void)page;  // the page start matters to the record lists of the record-screen operations only
+  RunState& state = run_state();
+  state.current_field = static_cast<int16_t>(first_of_group(group));
+  last_key = keys::Enter;
+  if (operation == OP_ADD || operation == OP_EDIT) state.edit_mode = EDIT_MODE_EDITING;
+  const int16_t saved_operation = state.form_operation;
+  state.form_operation = static_cast<int16_t>(operation);
+  auto finish = [&](int result) {
+    state.form_operation = saved_operation;
+    return result;
+  };
+  int field_at_esc = 1;
+  for (;;) {
+    draw_key_bar(state.current_form, state.record_current);
+    if (state.current_field == FIELD_PAST_END) {
+      if (operation == OP_SHOW || operation == OP_CLEAR) return finish(1);
+      if (state.current_form == 14) {
+        if (operation == OP_EDIT && binding != nullptr && binding->save_changes_handler != nullptr)
+          binding->save_changes_handler(binding, current);
+        return finish(0);
+      }
+      if (state.current_form >= 9 || selected == nullptr) return finish(1);
+      state.current_field = static_cast<int16_t>(first_of_group(group));
+      last_key = keys::Enter;
+      continue;
+    }
+    if (state.current_field == FIELD_LEAVE) {
+      if (group != 1 || !is_main_form(state.current_form)) return finish(0);
+      if (ask_yes_no(kExitHelpTopic, "Exit the TARVELIN?") == 1) {
+        if (binding != nullptr && binding->file_handle >= 0) {
+          close_file(binding->file_handle);  // the run is ending: a failed close changes nothing
+          binding->file_handle = -1;
+        }
+        return finish(0);
+      }
+      state.current_field = static_cast<int16_t>(field_at_esc);
+      continue;
+    }
+    const int16_t saved_mode = state.edit_mode;
+    const int field = state.current_field;
+    const FieldLink& entry = link(field);
+    const FieldDef* record_field =
+        binding != nullptr && binding->fields != nullptr ? &binding->fields[entry.record_field] : nullptr;
+    const int key = entry.entry(operation, row_counter(binding), field, binding, record_field, current);
+    dispatch_command(key);
+    if (key == keys::Esc) field_at_esc = field;
+    state.current_field = static_cast<int16_t>(move_cursor(operation, binding, key, field, group));
+    state.edit_mode = saved_mode;
+  }
+}
+
+int move_cursor(int operation, RecordBinding* binding, int key, int field, int group) {
+  RunState& state = run_state();
+  if (selected == nullptr) return FIELD_PAST_END;
+  switch (key) {
+    case keys::Enter: return enter_move(operation, binding, field, group);
+    case keys::Tab: return field == 1 ? field : previous_of_group(field, group);
+    case keys::Esc:
+      if (binding != nullptr && binding->push_back_esc != 0) push_key(keys::Esc);
+      return FIELD_LEAVE;
+    case keys::Up: {
+      const int above = nearest(field, group, Direction::above);
+      if (above != 0) return above;
+      return field == 1 ? last_of_group(group) : previous_of_group(field, group);
+    }
+    case keys::Down: {
+      const int below = nearest(field, group, Direction::below);
+      return below != 0 ? below : enter_move(operation, binding, field, group);
+    }
+    case keys::CtrlLeft: {
+      const int left = nearest(field, group, Direction::left);
+      return left != 0 ? left : field;
+    }
+    case keys::CtrlRight: {
+      const int right = nearest(field, group, Direction::right);
+      return right != 0 ? right : field;
+    }
+    case keys::F10: return 1;
+    case keys::MRelease: return state.mouse_target > 0 ? state.mouse_target : field;
+    default: break;
+  }
+  if (browse_or_record_key(key)) return state.record_current ? field_after_record_change() : field;
+  return field > form_field_count() ? 1 : field;
+}
+
+bool form_field_at(int row, int column) {
+  if (selected == nullptr) return false;
+  for (int i = 1; link(i).panel != -1; ++i) {
+    const FieldDescriptor& d = descriptor(i);
+    if (d.input == nullptr || d.row != row) continue;
+    if (column >= d.column && column <= d.column + d.width - 1) {
+      run_state().mouse_target = static_cast<int16_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+int edit_record_field(int operation, int row_offset, int field_index, RecordBinding* binding,
+                      const FieldDef* record_field, RecordImage* current) {
+  char text[kFieldTextSize] = {};
+  FieldDescriptor field = prepare_copy(operation, row_offset, field_index, text);
+  if (binding != nullptr && record_field != nullptr) record_to_text(field, *binding, *record_field);
+  if (operation == OP_KEY_ENTRY && field.input == nullptr) field.input = edit_field;
+  run_field_input(field);
+  if (row_on_page(binding)) {
+    select_w(window_tag(link(field_index).panel));
+    // The main screen's record image is never marked deleted, so only a clearing pass blanks.
+    if (operation == OP_CLEAR) {
+      blank_field(field);
+    } else {
+      show_field(field, field.show_palette);
+    }
+  }
+  if (operation != OP_CLEAR && binding != nullptr && record_field != nullptr)
+    text_to_record(field, *binding, *record_field);
+  (void)current;
+  return last_key;
+}
+
+int edit_choice_field(int operation, int row_offset, int field_index, RecordBinding* binding,
+                      const FieldDef* record_field, RecordImage* current) {
+  (void)record_field;
+  (void)current;
+  char text[kFieldTextSize] = {};
+  FieldDescriptor field = prepare_copy(operation, row_offset, field_index, text);
+  if (operation == OP_CLEAR) {
+    if (row_on_page(binding)) blank_field(field);
+    return last_key;
+  }
+  if (field.input != nullptr) {
+    run_field_input(field);
+    // Esc puts back the text the field had on entry, which is empty for a field whose text its
+    // after_edit hook produces: produce it again, so that the field shows the unchanged value.
+    if (last_key == keys::Esc && field.after_edit != nullptr) field.after_edit(field);
+  } else if (field.after_edit != nullptr) {
+    field.after_edit(field);
+  }
+  if (row_on_page(binding)) {
+    select_w(window_tag(link(field_index).panel));
+    show_field(field, field.show_palette);
+  }
+  return last_key;
+}
+
+}  // namespace tarvelin

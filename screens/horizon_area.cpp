@@ -1,0 +1,143 @@
+#include "screens/horizon_area.h"
+
+#include <cstring>
+
+#include "forms/choice_list.h"
+#include "forms/field_entry.h"
+#include "forms/message_box.h"
+#include "forms/palette.h"
+#include "forms/window.h"
+#include "screens/area_fields.h"
+#include "screens/form_driver.h"
+#include "screens/horizon_return.h"
+#include "screens/main_fields.h"
+#include "screens/main_screen.h"
+#include "screens/results_area.h"
+#include "screens/run_state.h"
+#include "types/convention_labels.h"
+#include "types/security_types.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr const char* kDatePicture = "MM-DD-YY";
+constexpr const char* kValuePicture = "-z,zz9.9999999";
+constexpr const char* kBasisPicture = "xxxxxxxxxx";
+constexpr const char* kReturnPicture = "xxxxxxxxxxxxxxxxxxxxx";
+
+constexpr ListArea kBasisArea{16, 69, 5, 12};
+constexpr int kBasisListHelp = 1005;
+
+// Horizon date: offers the date typed last and remembers a valid one typed now.
+int offer_horizon_date(FieldDescriptor& field) {
+  write_field_text(field, run_state().remembered_horizon_date.c_str());
+  return 1;
+}
+int check_horizon_date(FieldDescriptor& field) {
+  SecurityRecord& r = run_state().record;
+  if (!check_date_field(field, r.horizon, r.dhorizon_y, r.dhorizon_m, r.dhorizon_d)) return 0;
+  run_state().remembered_horizon_date.assign(field.text, strnlen(field.text, static_cast<std::size_t>(field.width)));
+  return 1;
+}
+
+// Horizon value: offers the value typed last and remembers the one typed now.
+int offer_horizon_value(FieldDescriptor& field) {
+  write_field_decimals(field, run_state().remembered_horizon_value);
+  return 1;
+}
+int keep_horizon_value(FieldDescriptor& field) {
+  RunState& state = run_state();
+  state.record.hrznvalue = field_number(field);
+  state.remembered_horizon_value = state.record.hrznvalue;
+  return 1;
+}
+
+// Horizon basis: starts from the basis chosen last and remembers the one chosen now; the list is
+// the trade basis list's, on the horizon value.
+int offer_horizon_basis(FieldDescriptor&) {
+  run_state().record.hrznbasis = run_state().remembered_horizon_basis;
+  return 1;
+}
+int choose_horizon_basis(FieldDescriptor& field) {
+  RunState& state = run_state();
+  const int key = basis_choice(field, state.record.hrznvalue, state.record.hrznbasis, kBasisArea,
+                               kBasisListHelp);
+  state.remembered_horizon_basis = state.record.hrznbasis;
+  return key;
+}
+void show_horizon_basis(FieldDescriptor& field) {
+  write_field_text(field, trade_basis_labels.label(run_state().record.hrznbasis));
+}
+
+// Horizon Return: computed each time the cursor reaches it; empty while the horizon inputs are
+// incomplete or inconsistent, after their message.
+void write_horizon_return(FieldDescriptor& field) {
+  RunState& state = run_state();
+  const HorizonReturn result = horizon_return(state.record, state.items);
+  if (!result.computed) {
+    message_box("%s", result.message.c_str());
+    write_field_text(field, "");
+    return;
+  }
+  write_field_text(field, horizon_return_text(result).c_str());
+}
+
+constexpr FieldDescriptor horizon_date() {
+  FieldDescriptor f = area_field(20, 61, kDatePicture, 1553, KIND_DATE);
+  f.on_entry = offer_horizon_date;
+  f.input = edit_field;
+  f.validate = check_horizon_date;
+  return f;
+}
+constexpr FieldDescriptor horizon_value() {
+  FieldDescriptor f = number_field(21, 55, kValuePicture, 1554);
+  f.on_entry = offer_horizon_value;
+  f.input = edit_field;
+  f.validate = keep_horizon_value;
+  return f;
+}
+constexpr FieldDescriptor horizon_basis() {
+  FieldDescriptor f = text_field(21, 70, kBasisPicture, 1555);
+  f.on_entry = offer_horizon_basis;
+  f.input = choose_horizon_basis;
+  f.after_edit = show_horizon_basis;
+  return f;
+}
+constexpr FieldDescriptor horizon_return_field() {
+  FieldDescriptor f = output_field(22, 59, kReturnPicture, 1556, KIND_TEXT);
+  f.after_edit = write_horizon_return;
+  return f;
+}
+
+const FieldLink kLinks[] = {{}, record_link(kHorizonField), record_link(kHrznvalueField),
+                            choice_link(), choice_link(), end_link()};
+const FieldDescriptor kFields[] = {{}, horizon_date(), horizon_value(), horizon_basis(),
+                                   horizon_return_field(), {}};
+const FormDef kForm{8, kLinks, kFields, EndingKeys::HORIZON};
+
+void paint_labels() {
+  print_w(19, 49, PAL_TITLE, "YIELD TO A HORIZON DATE");
+  print_w(20, kRightBlockLeft, PAL_LABEL, "Horizon Date:");
+  print_w(21, kRightBlockLeft, PAL_LABEL, "Trade Basis:");
+  print_w(22, kRightBlockLeft, PAL_DATA_LABEL, "Horizon Return:");
+}
+
+}  // namespace
+
+void register_horizon_form() { register_form(kForm); }
+
+void horizon_command() {
+  RunState& state = run_state();
+  select_w(kMainWindowTag);
+  clear_right_block(state.right_block_used);
+  if (!prepare_results(state.record, security_types(), state.items)) return;
+  register_horizon_form();
+  select_form(8);
+  paint_labels();
+  paint_empty_fields(8);
+  run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
+  select_form(1);
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,118 @@
+#include "screens/horizon_return.h"
+
+#include <cstdio>
+
+#include "engine/calendar.h"
+#include "engine/conventions.h"
+#include "engine/guarded_math.h"
+#include "engine/result_items.h"
+#include "engine/schedule.h"
+#include "engine/solver.h"
+#include "engine/validation.h"
+
+namespace tarvelin {
+
+namespace {
+
+// What the return reads of one calculation, at purchase or at the horizon.
+struct Pricing {
+  OddPeriodTerms odd;
+  CalDate settlement;  // effective settlement: the issue date of a when-issued trade
+  double P, AI;
+  double begin, N, DSN, DPS, E, DBP;
+  double last_coupon;  // Last Cpn Date, a date number
+};
+
+Pricing read_pricing(const SecurityRecord& record, const ResultItems& items) {
+  Pricing p;
+  p.odd = odd_period_terms(record, items);
+  p.settlement = effective_settlement(record);
+  p.P = items[ITEM_DOLLAR_PRICE];
+  p.AI = items[ITEM_ACCRUED_INTEREST];
+  p.begin = items[ITEM_BEGIN_DATE];
+  p.N = items[ITEM_N_TO_MATURITY];
+  p.DSN = items[ITEM_DSN];
+  p.DPS = items[ITEM_DPS];
+  p.E = items[ITEM_E];
+  p.DBP = items[ITEM_DBP];
+  p.last_coupon = items[ITEM_LAST_CPN_DATE];
+  return p;
+}
+
+// The security as it is priced at the horizon: settled on the horizon date at the horizon value,
+// without the purchase's concession. The settlement date text stays as typed.
+SecurityRecord at_horizon(const SecurityRecord& record) {
+  SecurityRecord h = record;
+  h.dsettle_y = record.dhorizon_y;
+  h.dsettle_m = record.dhorizon_m;
+  h.dsettle_d = record.dhorizon_d;
+  h.tradevalue = record.hrznvalue;
+  h.tradebasis = record.hrznbasis;
+  h.concession = 0;
+  return h;
+}
+
+double money_market_return(const SecurityRecord& record, const Pricing& buy, const Pricing& sell,
+                           int basis, double tg, double tc, double days) {
+  const double YD = period_days(buy.settlement, maturity_date(record), basis, 1);
+  // A discount security earns no coupon interest.
+  const bool discount = record.cpntype == CPN_DISCOUNT;
+  const double AI0 = discount ? 0 : buy.AI;
+  const double AI1 = discount ? 0 : sell.AI;
+  return after_tax_simple_yield(buy.P, AI0, sell.P, AI1, tg, tc, days, YD);
+}
+
+double periodic_return(const SecurityRecord& record, const Pricing& buy, const Pricing& sell,
+                       int basis, double tg, double tc, double days) {
+  const double f = record.cuponperyr;
+  const double YD = period_days(buy.settlement, number_to_date(sell.last_coupon), basis, 1);
+  const double cp = safe_div(record.coupon, f * 100);
+  const double rr = safe_div(record.revestment, f * 100);
+  // The horizon's odd first period counts only when the horizon settles in the last coupon
+  // period while the purchase did not.
+  const bool horizon_in_last_period = sell.last_coupon == sell.begin && buy.begin != sell.begin;
+  const double PBS1 = horizon_in_last_period ? sell.odd.PBS : 0;
+  return total_return_yield(buy.P, buy.AI, sell.P, sell.AI, cp, rr, tg, tc, buy.N - sell.N,
+                            safe_div(buy.DSN, buy.E) + buy.odd.PSF,
+                            safe_div(sell.DPS, sell.E) + PBS1,
+                            safe_div(buy.odd.DBN, buy.DBP) + buy.odd.PBF, days, YD, f);
+}
+
+}  // namespace
+
+HorizonReturn horizon_return(const SecurityRecord& record, ResultItems& items) {
+  HorizonReturn result;
+  const CheckResult check = check_horizon(record);
+  if (!check.passed) {
+    result.message = check.message;
+    return result;
+  }
+  const int basis = effective_basis(record);
+  const Pricing buy = read_pricing(record, items);
+
+  const SecurityRecord horizon = at_horizon(record);
+  run_results(horizon, items, false);
+  const Pricing sell = read_pricing(horizon, items);
+  result.redemption = items[ITEM_REDEMPTION_CASE] == REDEEM_TO_CALL ? "(Call)" : "(Maturity)";
+
+  const double tg = record.gaintaxrat * 0.01;
+  const double tc = record.cpntaxrate * 0.01;
+  const double days = days_between(buy.settlement, sell.settlement, basis);
+  const bool money_market =
+      record.cpntype == CPN_DISCOUNT || record.cpntype == CPN_AT_MATURITY;
+  result.percent = money_market ? money_market_return(record, buy, sell, basis, tg, tc, days)
+                                : periodic_return(record, buy, sell, basis, tg, tc, days);
+
+  // Every item the purchase computes holds its purchase value again.
+  run_results(record, items, false);
+  result.computed = true;
+  return result;
+}
+
+std::string horizon_return_text(const HorizonReturn& result) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%9.3lf%% %s", result.percent, result.redemption);
+  return std::string(text).substr(0, kHorizonReturnWidth);
+}
+
+}  // namespace tarvelin

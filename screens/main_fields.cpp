@@ -1,0 +1,318 @@
+#include "screens/main_fields.h"
+
+#include <array>
+#include <cstring>
+#include <ctime>
+#include <span>
+
+#include "engine/calendar.h"
+#include "forms/field_entry.h"
+#include "forms/keys.h"
+#include "forms/message_box.h"
+#include "forms/window.h"
+#include "screens/form_driver.h"
+#include "screens/main_screen.h"
+#include "screens/run_state.h"
+#include "types/convention_labels.h"
+#include "types/security_types.h"
+
+namespace tarvelin {
+namespace {
+
+constexpr int kTypeListHelp = 1006;
+constexpr int kTradeBasisHelp = 1007;
+constexpr int kYieldMethodHelp = 1008;
+constexpr int kCouponsPerYearHelp = 1004;
+constexpr ListArea kTypeListArea{4, 3, 17, 42};
+constexpr ListArea kTradeBasisArea{8, 33, 5, 12};
+constexpr ListArea kYieldMethodArea{11, 64, 7, 14};
+constexpr ListArea kCouponsPerYearArea{12, 62, 4, 10};
+
+constexpr const char* kPriceDecimal = "Price-deci";
+constexpr const char* kPrice32nds = "price-32nd";
+constexpr std::array<const char*, 3> kDiscountBases{kPriceDecimal, kPrice32nds, "Discount"};
+constexpr std::array<const char*, 3> kYieldBases{kPriceDecimal, kPrice32nds, "Yield"};
+constexpr std::array<const char*, 6> kCouponsPerYear{"1", "2", "3", "4", "6", "12"};
+
+// A field text buffer holds 80 characters and a terminator.
+constexpr std::size_t kTextCapacity = 81;
+
+SecurityRecord& record() { return run_state().record; }
+
+void set_text(FieldDescriptor& field, const char* text) {
+  const std::size_t n = std::min(std::strlen(text), kTextCapacity - 1);
+  std::memcpy(field.text, text, n);
+  std::memset(field.text + n, 0, kTextCapacity - n);
+}
+
+// Paints the field as it stands while its list is open.
+void show_editing(FieldDescriptor& field) { show_field(field, field.edit_palette); }
+
+bool type_chosen(const SecurityRecord& r) { return r.sectype >= 0 && r.sectype < kSecurityTypeCount; }
+
+// The type a quick key stands for: "0" to "9" types 0 to 9, "A" to "E" (either case) 10 to 14.
+int quick_type(int key) {
+  if (key >= '0' && key <= '9') return key - '0';
+  if (key >= 'A' && key <= 'E') return 10 + key - 'A';
+  if (key >= 'a' && key <= 'e') return 10 + key - 'a';
+  return -1;
+}
+
+// On an empty screen the Security Type field waits for one key before any list opens. Returns
+// the quick-key type, -1 to open the list, or -2 when the key ends the field (left in `key`).
+int wait_on_empty_type(FieldDescriptor& field, int& key) {
+  show_editing(field);
+  for (;;) {
+    key = get_key();
+    if (key == keys::F1) {
+      show_help(field.help);
+      continue;
+    }
+    if (key == keys::MPress || key == keys::MRelease) continue;
+    const int quick = quick_type(key);
+    if (quick >= 0) return quick;
+    if (key == keys::Esc || key == keys::F5 || key == keys::F9 || key == keys::F10) return -2;
+    return -1;
+  }
+}
+
+// After a quick key the cursor goes on the way it came. A command key that led to the field
+// (Clear, a browse step) is not run a second time: the cursor moves on as by Enter instead.
+int move_after_quick_key(int key_before) {
+  switch (key_before) {
+    case keys::Tab: case keys::Up: case keys::Down: case keys::CtrlLeft: case keys::CtrlRight:
+      return key_before;
+    default: return keys::Enter;
+  }
+}
+
+// A new security type for the working record: its conventions, the trade basis its coupon
+// type allows, the coupons per year, and the screen brought up to the form of its coupon type.
+void change_security_type(int type, bool had_type) {
+  RunState& state = run_state();
+  SecurityRecord& r = state.record;
+  security_types().apply_type(type, r);
+  bool basis_changed = false;
+  if (r.cpntype == CPN_DISCOUNT && r.tradebasis == BASIS_YIELD) {
+    r.tradebasis = BASIS_DISCOUNT;
+    basis_changed = true;
+  } else if (r.cpntype != CPN_DISCOUNT && r.tradebasis == BASIS_DISCOUNT) {
+    r.tradebasis = BASIS_YIELD;
+    basis_changed = true;
+  }
+  r.cuponperyr = r.cpntype == CPN_SEMIANNUAL ? 2 : r.cpntype == CPN_ANNUAL ? 1 : 0;
+
+  paint_empty_fields(4);
+  select_form(basis_changed ? 13 : 10);
+  run_form(OP_SHOW, &state.main_binding, state.main_image, state.main_image, 1);
+  select_form(1);
+  if (had_type) run_form(OP_SHOW, &state.main_binding, state.main_image, state.main_image, 1);
+}
+
+// The text of a "MM-DD-YY" field as a record's "YYMMDD" text; false unless it is six digits'
+// worth of text.
+bool record_date_of(const FieldDescriptor& field, DateText& out) {
+  const std::string field_text(field.text, strnlen(field.text, kTextCapacity - 1));
+  const std::string yymmdd = reformat_date_text(field_text, field.picture, "YYMMDD");
+  if (yymmdd.size() != sizeof(DateText)) return false;
+  std::memcpy(out, yymmdd.data(), sizeof(DateText));
+  return true;
+}
+
+bool field_empty(const FieldDescriptor& field) {
+  for (int i = 0; i < field.width && field.text[i] != 0; ++i)
+    if (field.text[i] != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string today_field_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d%02d%02d", local.tm_mon + 1, local.tm_mday, local.tm_year % 100);
+  return text;
+}
+
+int security_type_input(FieldDescriptor& field) {
+  SecurityRecord& r = record();
+  const bool had_type = type_chosen(r);
+  const int key_before = last_key;
+  int choice = -1;
+  int key = key_before;
+  bool quick = false;
+  if (!had_type) {
+    set_text(field, "");
+    choice = wait_on_empty_type(field, key);
+    if (choice == -2) return key;
+    quick = choice >= 0;
+  } else {
+    show_type_name(field);
+    show_editing(field);
+  }
+  if (!quick) {
+    const auto names = security_types().type_names();
+    choice = choice_list(names, "Security Type", had_type ? r.sectype : 0, kTypeListArea, true,
+                         kTypeListHelp);
+    key = last_key;
+    if (choice < 0 && key == keys::Tab && !had_type) choice = 0;
+  }
+  if (choice >= 0 && choice != r.sectype) {
+    change_security_type(choice, had_type);
+    show_type_name(field);
+  }
+  // The refreshes ran fields of their own; the field ends with the key that ended the choice,
+  // or after a quick key with the move that led to the field.
+  last_key = quick ? move_after_quick_key(key_before) : key;
+  return last_key;
+}
+
+void show_type_name(FieldDescriptor& field) {
+  const SecurityRecord& r = record();
+  set_text(field, type_chosen(r) ? security_types().type_name(r.sectype) : "");
+}
+
+int settle_on_entry(FieldDescriptor& field) {
+  const std::string& remembered = run_state().remembered_settle;
+  set_text(field, (remembered.empty() ? today_field_text() : remembered).c_str());
+  return 1;
+}
+
+int settle_input(FieldDescriptor& field) {
+  const int key = edit_field(field);
+  if (key != keys::Esc) run_state().remembered_settle.assign(field.text, strnlen(field.text, field.width));
+  return key;
+}
+
+bool check_date_field(const FieldDescriptor& field, DateText& text, int16_t& year, int16_t& month,
+                      int16_t& day) {
+  const RunState& state = run_state();
+  if (state.form_operation == OP_SHOW || state.form_operation == OP_CLEAR) return true;
+  DateText typed{};
+  const bool whole = record_date_of(field, typed);
+  const bool empty = field_empty(field);
+  if (!whole) std::memset(typed, 0, sizeof(DateText));
+  std::memcpy(text, typed, sizeof(DateText));
+  if (!empty && (!whole || !valid_date_text(text, state.date_window_start))) {
+    message_box("Bad numbers for date (%s)", field.picture);
+    return false;
+  }
+  const CalDate date = empty ? CalDate{} : parse_date_text(text, state.date_window_start);
+  year = date.year;
+  month = date.month;
+  day = date.day;
+  return true;
+}
+
+int check_settle(FieldDescriptor& f) {
+  SecurityRecord& r = record();
+  return check_date_field(f, r.settle, r.dsettle_y, r.dsettle_m, r.dsettle_d) ? 1 : 0;
+}
+int check_maturity(FieldDescriptor& f) {
+  SecurityRecord& r = record();
+  return check_date_field(f, r.maturity, r.dmaturity_y, r.dmaturity_m, r.dmaturity_d) ? 1 : 0;
+}
+int check_issue(FieldDescriptor& f) {
+  SecurityRecord& r = record();
+  return check_date_field(f, r.issue, r.dissue_y, r.dissue_m, r.dissue_d) ? 1 : 0;
+}
+int check_first_coupon(FieldDescriptor& f) {
+  SecurityRecord& r = record();
+  return check_date_field(f, r.firstcupon, r.dfirstcupon_y, r.dfirstcupon_m, r.dfirstcupon_d) ? 1 : 0;
+}
+int check_last_full_coupon(FieldDescriptor& f) {
+  SecurityRecord& r = record();
+  return check_date_field(f, r.lastfulcpn, r.dlastfulcpn_y, r.dlastfulcpn_m, r.dlastfulcpn_d) ? 1 : 0;
+}
+int check_call_date(FieldDescriptor& f) {
+  SecurityRecord& r = record();
+  return check_date_field(f, r.calldate, r.dcalldate_y, r.dcalldate_m, r.dcalldate_d) ? 1 : 0;
+}
+
+int basis_choice(FieldDescriptor& field, double value, int16_t& basis, const ListArea& area,
+                 int help_topic) {
+  const bool discount = record().cpntype == CPN_DISCOUNT;
+  const auto& entries = discount ? kDiscountBases : kYieldBases;
+  const int highlight = value < 25 ? 2 : (basis == BASIS_PRICE_DECIMAL || basis == BASIS_PRICE_32NDS) ? basis : 0;
+  set_text(field, entries[static_cast<std::size_t>(highlight)]);
+  show_editing(field);
+  int choice = choice_list(entries, "Basis", highlight, area, true, help_topic);
+  const int key = last_key;
+  if (choice < 0 && key == keys::Tab) choice = highlight;
+  if (choice == 2) {
+    basis = discount ? BASIS_DISCOUNT : BASIS_YIELD;
+  } else if (choice >= 0) {
+    basis = static_cast<int16_t>(choice);
+  }
+  if (choice >= 0) set_text(field, entries[static_cast<std::size_t>(choice)]);
+  last_key = key;
+  return key;
+}
+
+int trade_basis_input(FieldDescriptor& field) {
+  SecurityRecord& r = record();
+  return basis_choice(field, r.tradevalue, r.tradebasis, kTradeBasisArea, kTradeBasisHelp);
+}
+
+void show_trade_basis_name(FieldDescriptor& field) {
+  set_text(field, trade_basis_labels.label(record().tradebasis));
+}
+
+int yield_method_input(FieldDescriptor& field) {
+  SecurityRecord& r = record();
+  const int highlight = yield_method_labels.start_index(r.yldmethod);
+  set_text(field, yield_method_labels.texts[static_cast<std::size_t>(highlight)]);
+  show_editing(field);
+  const int choice =
+      choice_list(yield_method_labels.texts, "Yield Method", highlight, kYieldMethodArea, true, kYieldMethodHelp);
+  if (choice >= 0) r.yldmethod = static_cast<int16_t>(choice + 1);
+  show_yield_method_name(field);
+  return last_key;
+}
+
+void show_yield_method_name(FieldDescriptor& field) {
+  set_text(field, yield_method_labels.label(record().yldmethod));
+}
+
+int coupons_per_year_input(FieldDescriptor& field) {
+  const SecurityRecord& r = record();
+  if (r.cpntype == CPN_DISCOUNT || r.cpntype == CPN_AT_MATURITY) {
+    set_text(field, "0");
+    return last_key;
+  }
+  int highlight = 0;
+  for (std::size_t i = 0; i < kCouponsPerYear.size(); ++i) {
+    if (std::strncmp(field.text, kCouponsPerYear[i], 2) == 0) {
+      highlight = static_cast<int>(i);
+      break;
+    }
+  }
+  show_editing(field);
+  const int choice = choice_list(kCouponsPerYear, "Cpn/Yr", highlight, kCouponsPerYearArea, true,
+                                 kCouponsPerYearHelp);
+  if (choice >= 0) set_text(field, kCouponsPerYear[static_cast<std::size_t>(choice)]);
+  return last_key;
+}
+
+int database_name_input(FieldDescriptor& field) {
+  const bool first_pass = field.text[0] == 0;
+  std::string name(kDatabaseName);
+  name.resize(std::min<std::size_t>(name.size(), static_cast<std::size_t>(field.width)));
+  set_text(field, name.c_str());
+  run_state().database_name = name;
+  last_key = first_pass ? keys::Enter : keys::Esc;
+  return last_key;
+}
+
+void show_database_name(FieldDescriptor& field) { set_text(field, run_state().database_name.c_str()); }
+
+int require_security_id(FieldDescriptor& field) {
+  if (run_state().form_operation == OP_SHOW || run_state().form_operation == OP_CLEAR) return 1;
+  if (!field_empty(field)) return 1;
+  message_box("You must input a value for this field.");
+  return 0;
+}
+
+}  // namespace tarvelin

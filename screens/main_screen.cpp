@@ -1,0 +1,222 @@
+#include "screens/main_screen.h"
+
+#include "forms/field_entry.h"
+#include "forms/palette.h"
+#include "forms/picture.h"
+#include "forms/window.h"
+#include "screens/form_driver.h"
+#include "screens/main_fields.h"
+#include "screens/run_state.h"
+
+namespace tarvelin {
+namespace {
+
+// Indexes of the working record's fields in the security field table (security_fields.h).
+enum SecurityField : int16_t {
+  SF_ID = 0,
+  SF_DESCRIPT = 1,
+  SF_SECTYPE = 2,
+  SF_COUPON = 7,
+  SF_SETTLE = 8,
+  SF_MATURITY = 12,
+  SF_TRADEVALUE = 16,
+  SF_TRADEBASIS = 17,
+  SF_ISSUE = 18,
+  SF_FIRSTCUPON = 22,
+  SF_CUPONPERYR = 26,
+  SF_YLDMETHOD = 27,
+  SF_CONCESSION = 28,
+  SF_CALLDATE = 29,
+  SF_CALLPRICE = 33,
+  SF_LASTFULCPN = 34,
+  SF_CPNTAXRATE = 38,
+  SF_GAINTAXRAT = 39,
+  SF_REVESTMENT = 47,
+};
+
+constexpr const char* kDatePicture = "MM-DD-YY";
+constexpr const char* kRatePicture = "-zzz9.999%";
+constexpr const char* kPricePicture = "-z,zz9.9999999";
+constexpr const char* kConcessionPicture = "-z,zz9.999999";
+constexpr const char* kTypeNamePicture = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";  // 40
+constexpr const char* kChoicePicture = "xxxxxxxxxx";                                // 10
+constexpr const char* kDatabaseNamePicture = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";  // 36
+constexpr const char* kSecurityIdPicture = "xxxxxxxxx";                               // 9
+constexpr const char* kDescriptionPicture = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";         // 30
+
+// One main-screen field of the given help topic.
+struct FieldPlan {
+  int16_t row, column;
+  const char* picture;
+  int16_t width;
+  int16_t kind;
+  int (*on_entry)(FieldDescriptor&) = nullptr;
+  int (*input)(FieldDescriptor&) = nullptr;
+  int (*validate)(FieldDescriptor&) = nullptr;
+  void (*after_edit)(FieldDescriptor&) = nullptr;
+};
+
+constexpr FieldDescriptor make(const FieldPlan& s, int16_t help) {
+  FieldDescriptor d;
+  d.row = s.row;
+  d.column = s.column;
+  d.picture = s.picture;
+  d.help = help;
+  d.width = s.width;
+  d.kind = s.kind;
+  d.on_entry = s.on_entry;
+  d.input = s.input;
+  d.validate = s.validate;
+  d.after_edit = s.after_edit;
+  return d;
+}
+
+// The main screen's fields, with their places, pictures, widths, kinds and hooks; typed fields
+// run the standard editor.
+constexpr FieldPlan kSecurityType{3, 4, kTypeNamePicture, 40, KIND_TEXT, nullptr, security_type_input,
+                                  nullptr, show_type_name};
+constexpr FieldPlan kSettle{4, 25, kDatePicture, 8, KIND_DATE, settle_on_entry, settle_input, check_settle};
+constexpr FieldPlan kMaturity{5, 25, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_maturity};
+constexpr FieldPlan kCoupon{6, 19, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kTradeValue{7, 19, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kTradeBasis{7, 34, kChoicePicture, 10, KIND_TEXT, nullptr, trade_basis_input, nullptr,
+                                show_trade_basis_name};
+constexpr FieldPlan kConcession{8, 19, kConcessionPicture, 13, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kIssue{2, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_issue};
+constexpr FieldPlan kFirstCoupon{3, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_first_coupon};
+constexpr FieldPlan kLastFullCoupon{4, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_last_full_coupon};
+constexpr FieldPlan kCallDate{5, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_call_date};
+constexpr FieldPlan kCallPrice{6, 66, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kCouponTax{7, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kGainTax{8, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kReinvestment{9, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
+constexpr FieldPlan kYieldMethod{10, 66, kChoicePicture, 10, KIND_TEXT, nullptr, yield_method_input, nullptr,
+                                 show_yield_method_name};
+// Periodic securities choose their coupons per year from a list; the others only show it.
+constexpr FieldPlan kCouponsPerYearChoice{11, 66, "z9", 2, KIND_NUMERIC, nullptr, coupons_per_year_input};
+constexpr FieldPlan kCouponsPerYearShown{11, 66, "z9", 2, KIND_NUMERIC};
+
+constexpr FieldPlan kDatabaseNameField{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
+                                       database_name_input, nullptr, show_database_name};
+constexpr FieldPlan kSecurityIdRequired{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field,
+                                        require_security_id};
+constexpr FieldPlan kSecurityId{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field};
+constexpr FieldPlan kDescription{11, 14, kDescriptionPicture, 30, KIND_TEXT, nullptr, edit_field};
+
+constexpr FieldLink kEnd{-1, 0, nullptr, 0, 0};
+constexpr FieldLink record_link(int16_t record_field) {
+  return FieldLink{PANEL_MAIN, 1, edit_record_field, 1, record_field};
+}
+constexpr FieldLink choice_link() { return FieldLink{PANEL_MAIN, 1, edit_choice_field, 1, 0}; }
+
+// Form 2: discount securities.
+constexpr FieldLink kForm2Links[] = {
+    {}, choice_link(), record_link(SF_SETTLE), record_link(SF_MATURITY), record_link(SF_TRADEVALUE),
+    choice_link(), record_link(SF_CONCESSION), record_link(SF_ISSUE), choice_link(),
+    record_link(SF_CUPONPERYR), kEnd};
+constexpr FieldDescriptor kForm2Fields[] = {
+    {}, make(kSecurityType, 1501), make(kSettle, 1502), make(kMaturity, 1503), make(kTradeValue, 1505),
+    make(kTradeBasis, 1506), make(kConcession, 1507), make(kIssue, 1508), make(kYieldMethod, 1509),
+    make(kCouponsPerYearShown, 1510), {}};
+
+// Form 3: interest paid at maturity.
+constexpr FieldLink kForm3Links[] = {
+    {}, choice_link(), record_link(SF_SETTLE), record_link(SF_MATURITY), record_link(SF_COUPON),
+    record_link(SF_TRADEVALUE), choice_link(), record_link(SF_CONCESSION), record_link(SF_ISSUE),
+    record_link(SF_CPNTAXRATE), record_link(SF_GAINTAXRAT), choice_link(), record_link(SF_CUPONPERYR),
+    kEnd};
+constexpr FieldDescriptor kForm3Fields[] = {
+    {}, make(kSecurityType, 1511), make(kSettle, 1512), make(kMaturity, 1513), make(kCoupon, 1514),
+    make(kTradeValue, 1515), make(kTradeBasis, 1516), make(kConcession, 1517), make(kIssue, 1518),
+    make(kCouponTax, 1519), make(kGainTax, 1520), make(kYieldMethod, 1521),
+    make(kCouponsPerYearShown, 1522), {}};
+
+// Form 4: periodic coupons, and the screen before a security type is chosen.
+constexpr FieldLink kForm4Links[] = {
+    {}, choice_link(), record_link(SF_SETTLE), record_link(SF_MATURITY), record_link(SF_COUPON),
+    record_link(SF_TRADEVALUE), choice_link(), record_link(SF_CONCESSION), record_link(SF_ISSUE),
+    record_link(SF_FIRSTCUPON), record_link(SF_LASTFULCPN), record_link(SF_CALLDATE),
+    record_link(SF_CALLPRICE), record_link(SF_CPNTAXRATE), record_link(SF_GAINTAXRAT),
+    record_link(SF_REVESTMENT), choice_link(), record_link(SF_CUPONPERYR), kEnd};
+constexpr FieldDescriptor kForm4Fields[] = {
+    {}, make(kSecurityType, 1523), make(kSettle, 1524), make(kMaturity, 1525), make(kCoupon, 1526),
+    make(kTradeValue, 1527), make(kTradeBasis, 1528), make(kConcession, 1529), make(kIssue, 1530),
+    make(kFirstCoupon, 1531), make(kLastFullCoupon, 1532), make(kCallDate, 1533),
+    make(kCallPrice, 1534), make(kCouponTax, 1535), make(kGainTax, 1536), make(kReinvestment, 1537),
+    make(kYieldMethod, 1538), make(kCouponsPerYearChoice, 1539), {}};
+
+// Form 9: the file area of Save.
+constexpr FieldLink kForm9Links[] = {{}, choice_link(), record_link(SF_ID), record_link(SF_DESCRIPT), kEnd};
+constexpr FieldDescriptor kForm9Fields[] = {
+    {}, make(kDatabaseNameField, 1557), make(kSecurityIdRequired, 1558), make(kDescription, 1559), {}};
+
+// Form 10: Yield Method and Coupons Per Year refreshed after a type change.
+constexpr FieldLink kForm10Links[] = {{}, choice_link(), record_link(SF_CUPONPERYR), kEnd};
+constexpr FieldDescriptor kForm10Fields[] = {
+    {}, make(kYieldMethod, 1566), make(kCouponsPerYearShown, 1567), {}};
+
+// Form 11: the database name alone, for Load.
+constexpr FieldLink kForm11Links[] = {{}, choice_link(), kEnd};
+constexpr FieldDescriptor kForm11Fields[] = {{}, make(kDatabaseNameField, 1560), {}};
+
+// Form 12: Security ID and description as Load's search keys.
+constexpr FieldLink kForm12Links[] = {{}, record_link(SF_ID), record_link(SF_DESCRIPT), kEnd};
+constexpr FieldDescriptor kForm12Fields[] = {{}, make(kSecurityId, 1561), make(kDescription, 1562), {}};
+
+// Form 13: trade basis, Yield Method and Coupons Per Year refreshed after a type change that
+// changed the trade basis.
+constexpr FieldLink kForm13Links[] = {{}, choice_link(), choice_link(), record_link(SF_CUPONPERYR), kEnd};
+constexpr FieldDescriptor kForm13Fields[] = {
+    {}, make(kTradeBasis, 1563), make(kYieldMethod, 1564), make(kCouponsPerYearShown, 1565), {}};
+
+constexpr FormDef kForms[] = {
+    {2, kForm2Links, kForm2Fields, EndingKeys::MAIN},
+    {3, kForm3Links, kForm3Fields, EndingKeys::MAIN},
+    {4, kForm4Links, kForm4Fields, EndingKeys::MAIN},
+    {9, kForm9Links, kForm9Fields, EndingKeys::FILE_AREA},
+    {10, kForm10Links, kForm10Fields, EndingKeys::NONE},
+    {11, kForm11Links, kForm11Fields, EndingKeys::FILE_AREA},
+    {12, kForm12Links, kForm12Fields, EndingKeys::FILE_AREA},
+    {13, kForm13Links, kForm13Fields, EndingKeys::NONE},
+};
+
+struct Label {
+  int row, column;
+  const char* text;
+};
+constexpr Label kLabels[] = {
+    {2, 2, "Security Type:"},     {4, 2, "Settlement Date:"},    {5, 2, "Maturity Date:"},
+    {6, 2, "Coupon:"},            {7, 2, "Trade Basis:"},        {8, 2, "Concession:"},
+    {2, 47, "Issue Date:"},       {3, 47, "First Coupon Date:"}, {4, 47, "Last Full Coupon Date:"},
+    {5, 47, "Call Date:"},        {6, 47, "Call Price:"},        {7, 47, "Tax Rate (Coupon):"},
+    {8, 47, "Tax Rate (Gain):"},  {9, 47, "Reinvestment Rate:"}, {10, 47, "Yield Method:"},
+    {11, 47, "Coupons Per Year:"}, {9, 2, "File:"},              {10, 2, "Security ID"},
+    {10, 19, "Security Description"},
+};
+constexpr const char* kTitle = "TARVELIN  Fixed Income Securities Calculator";
+
+}  // namespace
+
+void register_main_forms() {
+  for (const FormDef& form : kForms) register_form(form);
+}
+
+void paint_empty_fields(int form) {
+  const FormDef* def = registered_form(form);
+  if (def == nullptr) return;
+  for (int i = 1; def->links[i].panel != -1; ++i) {
+    select_w(def->links[i].panel == PANEL_TYPES ? kTypesWindowTag : kMainWindowTag);
+    const FieldDescriptor& f = def->fields[i];
+    fill_w(f.row, f.column, PAL_NORMAL, pic_width(f.picture), '_');
+  }
+}
+
+void paint_main_screen() {
+  paint_empty_fields(4);
+  paint_empty_fields(9);
+  select_w(kMainWindowTag);
+  print_w(1, 10, PAL_TITLE, kTitle);
+  for (const Label& label : kLabels) print_w(label.row, label.column, PAL_LABEL, label.text);
+}
+
+}  // namespace tarvelin

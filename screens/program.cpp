@@ -1,0 +1,156 @@
+#include "screens/program.h"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "forms/field_entry.h"
+#include "forms/keys.h"
+#include "forms/mouse.h"
+#include "forms/picture.h"
+#include "forms/window.h"
+#include "help/help_viewer.h"
+#include "screens/form_driver.h"
+#include "screens/main_screen.h"
+#include "store/day_number.h"
+#include "store/flat_file_driver.h"
+#include "store/keyed_store_driver.h"
+#include "store/record_file.h"
+#include "store/security_fields.h"
+#include "screens/store_messages.h"
+#include "types/security_types.h"
+
+namespace tarvelin {
+namespace {
+
+constexpr const char* kTypesFileName = "BONDTYPE";
+constexpr const char* kHelpFileName = "TARVELIN.HLP";
+// The record type of the security database in the store dictionary.
+constexpr const char* kStoreDriverName = "bond";
+// Two-digit years are read in the hundred years that start this many years before today.
+constexpr int kYearsBeforeToday = 50;
+constexpr int kMainLockRetries = 50;
+constexpr int16_t kAllPermissions = 2047;
+
+int current_year() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
+
+// The form-run handler of the main screen's binding: runs the main screen's form on its one
+// record with a row mark and an operation.
+int run_main_form(RecordBinding* binding, int row_mark, int operation) {
+  RunState& state = run_state();
+  last_key = keys::Enter;
+  state.edit_mode = static_cast<int16_t>(row_mark);
+  return run_form(operation, binding, state.main_image, state.main_image, 1);
+}
+
+// The key-value-entry handler: lets the user type the values of the binding's key, each on the
+// field of the current form that is bound to the key's segment.
+int enter_key_values(RecordBinding* binding) {
+  const KeyDef& key = kSecurityKeys[binding->key_number - 1];
+  const FormDef* form = current_form_def();
+  if (form == nullptr) return last_key;
+  for (int segment = 0; segment < key.segments && segment < kMaxKeySegments; ++segment) {
+    for (int i = 1; form->links[i].panel != -1; ++i) {
+      if (form->links[i].record_field != key.field[segment]) continue;
+      edit_record_field(OP_KEY_ENTRY, 0, i, binding, &binding->fields[key.field[segment]],
+                        run_state().main_image);
+      break;
+    }
+  }
+  return last_key;
+}
+
+void init_main_binding(RunState& state) {
+  RecordBinding& b = state.main_binding;
+  init_binding(b);
+  b.form_driver = run_form;
+  b.form_run_handler = run_main_form;
+  b.key_value_entry_handler = enter_key_values;
+  b.fields = kSecurityFields;
+  b.permissions = kAllPermissions;
+  b.lock_retries = kMainLockRetries;
+  b.file_handle = -1;
+  b.list_mode = 1;
+  b.rows_per_page = 1;
+  b.record_length = static_cast<int16_t>(sizeof(SecurityRecord));
+  b.start_command = static_cast<int16_t>(keys::CtrlHome);
+  b.key_number = kSecurityIdKey;
+  b.confirm = 0;
+  for (int i = 0; i < 5; ++i) b.variables[i] = &state.binding_variables[i];
+  b.record = reinterpret_cast<unsigned char*>(&state.record);
+}
+
+}  // namespace
+
+ProgramPaths program_paths(std::string_view program_path) {
+  const std::size_t slash = program_path.rfind('/');
+  ProgramPaths paths;
+  paths.program_dir = slash == std::string_view::npos ? std::string() : std::string(program_path.substr(0, slash + 1));
+  paths.types_path = paths.program_dir + kTypesFileName;
+  paths.help_path = paths.program_dir + kHelpFileName;
+  return paths;
+}
+
+std::string own_program_path(const char* argv0) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && !self.empty()) return self.string();
+  return argv0 != nullptr ? argv0 : "";
+}
+
+void start_up(Console& console, const ProgramPaths& paths) {
+  reset_run_state();
+  RunState& state = run_state();
+  state.date_window_start = current_year() - kYearsBeforeToday;
+  set_stored_date_window(state.date_window_start);
+
+  install_store_messages(console);
+  install_driver(kKeyedStoreDriver, keyed_store_driver());
+  install_driver(kFlatFileDriver, flat_file_driver());
+  set_program_dir(paths.program_dir);
+  init_file(kStoreDriverName, nullptr, nullptr, kKeyedStoreDriver);
+
+  state.paths = paths;
+  // A missing or short types file is no error: the built-in rows stay in force where it has none.
+  reset_security_types();
+  security_types().load(paths.types_path);
+
+  init_w(console);
+  help_viewer_init(paths.help_path);
+  field_at = form_field_at;
+  register_main_forms();
+  select_form(1);
+  creat_w(1, 1, screen_rows(), screen_columns(), kMainWindowTag);
+  creat_w(1, 1, screen_rows(), screen_columns(), kTypesWindowTag);
+  raise_w(kMainWindowTag);
+  paint_main_screen();
+  state.current_panel = PANEL_MAIN;
+  set_calculator_entry(true);
+  init_main_binding(state);
+  set_binding_messages(state.main_binding, true);
+}
+
+void run_main_screen() {
+  RunState& state = run_state();
+  run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
+}
+
+int end_program() {
+  close_all_files();
+  reset_mouse();
+  close_w(true);
+  return 0;
+}
+
+int run_program(Console& console, const ProgramPaths& paths) {
+  start_up(console, paths);
+  run_main_screen();
+  return end_program();
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,40 @@
+// The program: where its files are, the start-up of the calculator on a console and its run
+// until the user confirms leaving. Start-up prepares, in order, the record-file layer and its
+// two drivers, the working record, the paths, the security types table (from BONDTYPE, silently
+// keeping the built-in table when the file is missing or short), the toolkit with its two
+// full-screen windows, the painted main screen and the main screen's record-store binding. The
+// run state (run_state.h) holds everything this sets up; nothing here throws.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "forms/console.h"
+#include "screens/run_state.h"
+
+namespace tarvelin {
+
+// The paths of the program's files from the program's own full path: its directory up to and
+// including the last "/" (empty, the current directory, when the path has none), and beside it
+// BONDTYPE and TARVELIN.HLP.
+ProgramPaths program_paths(std::string_view program_path);
+
+// The running program's own full path: the executable the system reports, else `argv0`.
+std::string own_program_path(const char* argv0);
+
+// Sets the calculator up on the console and paints the main screen, with the main form (form 4)
+// current and ready for run_main_screen. Requires: nothing else uses the toolkit.
+void start_up(Console& console, const ProgramPaths& paths);
+
+// Runs the main screen as one form until the user answers Yes to "Exit the TARVELIN?".
+// Requires: start_up has run.
+void run_main_screen();
+
+// Ends the run as every normal end does: closes the open record files, forgets the mouse and
+// gives the console back cleared. Returns the exit status, 0.
+int end_program();
+
+// start_up, run_main_screen and end_program in turn; returns the exit status (0).
+int run_program(Console& console, const ProgramPaths& paths);
+
+}  // namespace tarvelin

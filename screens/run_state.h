@@ -1,0 +1,100 @@
+// The calculator's run state: the one working security record, the result items of the last
+// calculation, the active form and field, the form operation, the editor's mode word, the current
+// panel, the remembered values of the run and the program's paths. It is one object with one
+// owner, reached through run_state(); every screen of the calculator reads and writes it in
+// place, and a test starts from a fresh one with reset_run_state(). Nothing here draws, reads a
+// key or touches a file; no call throws.
+//
+// Cursor states of current_field: 1 and up, a field of the current form's lists; FIELD_LEAVE,
+// the user asked to leave the form (Esc); FIELD_PAST_END, the cursor went past the last field.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/bond_calculator.h"
+#include "engine/item_values.h"
+#include "engine/security_record.h"
+#include "store/record_binding.h"
+
+namespace tarvelin {
+
+// Form operations: what a run of a form does with its fields.
+inline constexpr int16_t OP_ADD = -2;        // a new record is typed in
+inline constexpr int16_t OP_EDIT = -3;       // the record's fields are edited
+inline constexpr int16_t OP_KEY_ENTRY = -4;  // only the values of a search key are typed
+inline constexpr int16_t OP_SHOW = -5;       // every field shows its value; nothing is typed
+inline constexpr int16_t OP_CLEAR = -7;      // every field is blanked; nothing is typed
+
+// Special values of current_field.
+inline constexpr int16_t FIELD_LEAVE = -1;
+inline constexpr int16_t FIELD_PAST_END = -6;
+
+// The edit-mode word while a form is being edited (otherwise it holds a row mark of the
+// record-screen operations: 3 the current row, -1 another row, 2 a row being left).
+inline constexpr int16_t EDIT_MODE_EDITING = 3;
+
+// Panels: the window a field lives in.
+inline constexpr int16_t PANEL_MAIN = 1;   // the main window
+inline constexpr int16_t PANEL_TYPES = 2;  // the security types window
+// Tags of the two full-screen windows.
+inline constexpr int kMainWindowTag = 1;
+inline constexpr int kTypesWindowTag = 2;
+
+// Where the program's files are: its own directory (with the trailing separator) and the full
+// paths of the security types table and of the help file beside it.
+struct ProgramPaths {
+  std::string program_dir;
+  std::string types_path;
+  std::string help_path;
+};
+
+struct RunState {
+  SecurityRecord record = new_security_record();  // the security on the screen; sectype -1: none
+  ResultItems items{};      // values keep from one calculation to the next
+
+  int16_t current_form = 4;   // 1 to 14; form 4 at start-up
+  int16_t current_field = 1;  // from 1, or FIELD_LEAVE / FIELD_PAST_END
+  int16_t form_operation = OP_EDIT;  // operation of the innermost running form
+  int16_t edit_mode = 0;             // EDIT_MODE_EDITING while a form is edited, else a row mark
+  int16_t current_panel = PANEL_MAIN;
+  int16_t mouse_target = 0;  // field noted by the last mouse hit test, from 1; 0 none
+
+  bool record_current = false;    // a stored security is on the screen (Save or Load succeeded)
+  bool right_block_used = false;  // rows 19 to 22 from column 42 show tax or reinvestment results
+
+  // The settlement date last typed into the Settlement Date field, as its field text ("MMDDYY",
+  // the digits of the picture "MM-DD-YY"); empty until one is typed. Never stored with a security.
+  std::string remembered_settle;
+
+  // Remembered values of the extension and horizon areas, kept for the whole run.
+  double remembered_par_amount = 0;     // thousands of face
+  int16_t remembered_par_method = 0;    // ParType, 0 before one is chosen
+  std::string remembered_horizon_date;  // field text of the horizon date
+  double remembered_horizon_value = 0;
+  int16_t remembered_horizon_basis = 0;  // TradeBasis
+
+  // First year of the hundred-year window in which two-digit years are read (the current year
+  // minus 50 in a running program).
+  int date_window_start = 1956;
+
+  ProgramPaths paths;
+  // The database name the file area's name field fills in, as the record-file layer opens it.
+  std::string database_name;
+
+  // The main screen's record-store binding, its five screen variables and the record image the
+  // main screen passes as both page start and current image (never marked deleted).
+  RecordBinding main_binding{};
+  int16_t binding_variables[5] = {0, 1, 0, 1, 0};
+  RecordImage* main_image = nullptr;
+};
+
+// The program's one run state.
+RunState& run_state();
+
+// Puts the run state back to that of a program just started: an empty working record with no
+// security type, form 4, nothing remembered. The paths, the binding and the date window are
+// reset too; start-up fills them in again.
+void reset_run_state();
+
+}  // namespace tarvelin
