@@ -19,6 +19,13 @@ echo "=== fuzz build ($build)"
 CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j 8 >/dev/null
 
+# The targets' scratch files, on a memory file system when there is one; removed at the end.
+scratch_base=/dev/shm
+[ -d "$scratch_base" ] || scratch_base=${TMPDIR:-/tmp}
+TARVELIN_FUZZ_SCRATCH=$(mktemp -d "$scratch_base/tarvelin-fuzz-run.XXXXXX")
+export TARVELIN_FUZZ_SCRATCH
+trap 'rm -rf "$TARVELIN_FUZZ_SCRATCH"' EXIT
+
 # Seeds that follow the current build: the companion files and freshly made databases.
 seeds=$build/seeds
 rm -rf "$seeds"

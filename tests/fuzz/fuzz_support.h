@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,13 +26,17 @@ inline void check(bool holds, const char* expectation) {
   std::abort();
 }
 
-// A folder of its own for this process, on a memory file system when there is one, so that the
-// many small writes of a fuzzing run cost little.
+// A folder of its own for this process, inside TARVELIN_FUZZ_SCRATCH when it is set (scripts/fuzz.sh
+// sets it and removes it afterwards, also after a run that stopped on a finding), else on a
+// memory file system when there is one, so that the many small writes of a fuzzing run cost little.
 class ScratchDir {
  public:
   ScratchDir() {
+    const char* given = std::getenv("TARVELIN_FUZZ_SCRATCH");
     const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        given != nullptr && *given != '\0'         ? std::filesystem::path(given)
+        : std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                    : std::filesystem::temp_directory_path();
     std::string pattern = (base / "tarvelin-fuzz-XXXXXX").string();
     check(mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
     path_ = pattern;
