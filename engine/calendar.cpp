@@ -54,9 +54,13 @@ int32_t day_value(const CalDate& d) {
 
 // A two-character pair read as atoi reads it: blanks, then a sign, then digits up to the first
 // non-digit; 0 when there is no digit.
+// White space as atoi skips it in the C locale: blank, tab, line feed, vertical tab, form feed,
+// carriage return.
+bool is_atoi_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 int read_pair(const char* p) {
   int i = 0;
-  while (i < 2 && p[i] == ' ') ++i;
+  while (i < 2 && is_atoi_space(p[i])) ++i;
   bool negative = false;
   if (i < 2 && (p[i] == '+' || p[i] == '-')) {
     negative = p[i] == '-';

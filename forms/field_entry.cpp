@@ -167,7 +167,9 @@ void Editor::replace_last(int key) {
 void Editor::type_calculator(int key) {
   bool has_point = text_.find('.') != std::string::npos;
   if (key == '.' && !has_point && point_cell_ != std::string::npos) {
-    text_ += '.';
+    // A text that already fills the field (a value shown cut, "?" first) has no room for it.
+    if (text_.size() >= width_of(field_)) beep();
+    else text_ += '.';
     return;
   }
   if (after_last()) {

@@ -195,9 +195,11 @@ std::string num_to_text(double value, int width, int decimals) {
   char buffer[128];
   std::snprintf(buffer, sizeof buffer, "%70.20lf", value);
   std::string text(buffer + std::strspn(buffer, " "));
-  std::size_t point = text.find('.');
-  std::size_t keep = point + 1 + static_cast<std::size_t>(std::max(decimals, 0));
-  if (keep < text.size()) {
+  // A value that is not a number prints without a point ("nan", "-nan"): it has no decimals to
+  // cut or round.
+  const std::size_t point = text.find('.');
+  const std::size_t keep = point + 1 + static_cast<std::size_t>(std::max(decimals, 0));
+  if (point != std::string::npos && keep < text.size()) {
     bool up = text[keep] >= '5';
     text.erase(keep);
     std::size_t i = text.size();

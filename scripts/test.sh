@@ -16,3 +16,7 @@ for config in release sanitize; do
   echo "=== $config tests"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
+
+# Every reader of outside bytes under libFuzzer, a short bounded run per target.
+echo "=== fuzz targets"
+scripts/fuzz.sh 20

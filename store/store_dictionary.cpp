@@ -9,6 +9,11 @@ namespace {
 
 constexpr size_t kMaxNameLength = 47;
 
+// SQLite holds at most 2000 columns in a table and in a query's result. A record type's table
+// holds the record number and the fields, and a read by a key selects the key's value and the
+// record number beside the fields.
+constexpr size_t kMaxFields = 1998;
+
 struct KindName {
   const char* word;
   StoredKind kind;
@@ -47,6 +52,16 @@ int size_of(std::string_view word) {
   return value;
 }
 
+// SQLite keeps its own tables under names that begin with "sqlite_" and refuses to create such a
+// table; every record type and every key becomes a table of that name.
+bool reserved_table_name(std::string_view name) {
+  constexpr std::string_view kReserved = "sqlite_";
+  return name.size() >= kReserved.size() && same_name(name.substr(0, kReserved.size()), kReserved);
+}
+
+// Each record type's table holds the record number in its column "rec", beside the fields.
+bool reserved_field_name(std::string_view name) { return same_name(name, "rec"); }
+
 template <typename Named>
 bool name_taken(const std::vector<Named>& items, std::string_view name) {
   for (const Named& item : items) {
@@ -68,6 +83,7 @@ std::string parse_statement(const std::vector<std::string>& w, StoreDictionary& 
   if (verb == "record") {
     if (w.size() != 2) return "record takes one name";
     if (!plain_identifier(w[1])) return "record name is not a plain identifier";
+    if (reserved_table_name(w[1])) return "record name is reserved by the store";
     if (dictionary.record(w[1]) != nullptr) return "record type given twice";
     dictionary.records.push_back({w[1], {}, {}});
     return {};
@@ -77,7 +93,9 @@ std::string parse_statement(const std::vector<std::string>& w, StoreDictionary& 
   if (verb == "field") {
     if (w.size() < 3 || w.size() > 4) return "field takes a name, a kind and for text a size";
     if (!plain_identifier(w[1])) return "field name is not a plain identifier";
+    if (reserved_field_name(w[1])) return "field name is the store's record number";
     if (name_taken(record.fields, w[1])) return "field given twice";
+    if (record.fields.size() == kMaxFields) return "more fields than the store can hold";
     const KindName* kind = kind_named(w[2]);
     if (kind == nullptr) return "unknown field kind";
     const bool sized = kind->size == 0;
@@ -90,6 +108,7 @@ std::string parse_statement(const std::vector<std::string>& w, StoreDictionary& 
   if (verb == "key") {
     if (w.size() != 4) return "key takes a name, a field and unique or duplicates";
     if (!plain_identifier(w[1])) return "key name is not a plain identifier";
+    if (reserved_table_name(w[1])) return "key name is reserved by the store";
     if (name_taken(record.keys, w[1])) return "key given twice";
     const int field = field_index(record, w[2]);
     if (field < 0) return "key on an unknown field";

@@ -57,7 +57,9 @@ bool same_name(std::string_view a, std::string_view b);
 
 // Parses a dictionary's text. Returns nullopt, with a line number and reason in error when given,
 // for any line that is not a comment, a blank or one well-formed statement, for a name that is
-// not a plain identifier or is given twice, and for a key on an unknown field.
+// not a plain identifier or is given twice, for a name the store keeps for itself (a record type
+// or key beginning with "sqlite_", a field named "rec"), for a record type of more than 1998
+// fields (what the store's tables and reads can hold), and for a key on an unknown field.
 std::optional<StoreDictionary> parse_store_dictionary(std::string_view text,
                                                       std::string* error = nullptr);
 

@@ -199,6 +199,8 @@ TEST(DateTexts, Validity) {
       {"990100", 1976, false},
       {"990431", 1976, false},
       {" 10101", 1976, true},    // a pair read with a leading blank
+      {"\t1\r2 1", 1976, true},   // any white space atoi skips: tab, carriage return
+      {"\f1\v1 1", 1976, true},   // form feed, vertical tab
       {"9912x1", 1976, false},   // "x1" reads as 0
       {"-10101", 1976, false},   // negative year
   };

@@ -118,6 +118,20 @@ TEST_F(FieldEntryTest, FifthIntegerDigitIsRefusedWithABeep) {
   EXPECT_EQ(console.bells(), 1);
 }
 
+// A value too long for its field is shown cut, "?" first, and fills the whole width: a point
+// typed onto it has no cell left and is refused, so the text never outgrows the field.
+TEST_F(FieldEntryTest, PointOnAFullFieldIsRefusedWithABeep) {
+  TestField f("-z,zz9.999999", KIND_NUMERIC, "?234567890123");
+  std::vector<int> cursors;
+  console.on_read([&] { cursors.push_back(f.field.cursor); });
+  console.type(".");
+  console.keys({keys::Enter});
+  field_input(f.field);
+  EXPECT_EQ(f.text(), "?234567890123");
+  EXPECT_EQ(console.bells(), 1);
+  for (const int cursor : cursors) EXPECT_LE(cursor, f.field.width);
+}
+
 TEST_F(FieldEntryTest, EscPutsBackTheTextExactly) {
   TestField f("-z,zz9.999999", KIND_NUMERIC, "12");
   console.type("12345");

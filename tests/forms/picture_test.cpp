@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,6 +137,10 @@ TEST(NumToText, Cases) {
       {7.25, 9, 0, "7"},
       // Longer than the field: the last characters, "?" first.
       {123456.7, 5, 1, "?56.7"},
+      // Not a number: printed without a point, so nothing is cut or rounded (it once read "1").
+      {std::nan(""), 9, 0, "nan"},
+      {-std::nan(""), 9, 1, "-nan"},
+      {std::nan(""), 2, 2, "?n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(num_to_text(c.value, c.width, c.decimals), c.expected)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "store/keyed_store_database.h"
 #include "store/security_fields.h"
 #include "store_test_support.h"
 
@@ -47,12 +48,38 @@ TEST(StoreDictionaryTest, RefusesMalformedText) {
       {"record bond\nfield id);DROP text 9\n", "a name that is not a plain identifier"},
       {"record bond\nrecord BOND\n", "a record type given twice"},
       {"record bond\nindex id\n", "an unknown statement"},
+      {"record Sqlite_master\nfield id text 9\n", "a record type under a name the store keeps"},
+      {"record bond\nfield id text 9\nkey SQLITE_sequence id unique\n", "a key under a name the store keeps"},
+      {"record bond\nfield REC int32\n", "a field under the record number's column"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(parse_store_dictionary(c.text, &error)) << c.why;
     EXPECT_FALSE(error.empty()) << c.why;
   }
+}
+
+// Every record type the reader accepts must be one the keyed store can lay out: SQLite holds at
+// most 2000 columns in a table (the record number and the fields) and in a read's result (a
+// key's value and record number beside the fields).
+TEST(StoreDictionaryTest, RecordTypesAreNoWiderThanTheStoreCanHold) {
+  auto dictionary_of = [](int fields) {
+    std::string text = "record wide\n";
+    for (int i = 0; i < fields; ++i) text += "field f" + std::to_string(i) + " int16\n";
+    return text;
+  };
+  std::string error;
+  const auto widest = parse_store_dictionary(dictionary_of(1998), &error);
+  ASSERT_TRUE(widest) << error;
+  testing::TempDir dir;
+  StoreError store_error;
+  EXPECT_NE(StoreConnection::create(dir.file("W.DAT"), dir.file("W.K01"), widest->records[0],
+                                    store_error),
+            nullptr)
+      << store_error.message;
+
+  EXPECT_FALSE(parse_store_dictionary(dictionary_of(1999), &error));
+  EXPECT_EQ(error, "line 2000: more fields than the store can hold");
 }
 
 TEST(StoreDictionaryTest, CommentsAndBlankLinesAreIgnored) {
