@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/conventions.h"
+#include "engine/convergence_bound.h"
 #include "engine/discounting.h"
 #include "engine/guarded_math.h"
 #include "engine/schedule.h"
@@ -190,7 +191,7 @@ PriceValue price_function(double y, const double* t) {
 double multi_period_yield(const PeriodTerms& t, double P) {
   const double block[PT_COUNT] = {t.AF(), t.FC(), t.TF(), t.LF(), t.N, t.c, t.RV, P,
                                   static_cast<double>(t.method)};
-  return solve_yield(price_function, block);
+  return solve_yield(price_function, block, several_period_never_converges);
 }
 
 namespace {

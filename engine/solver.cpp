@@ -210,14 +210,23 @@ PriceValue total_return_price(double y, const double* t) {
 
 }  // namespace
 
-double solve_yield(PriceFunction fn, const double* terms) {
+double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_converges) {
   double x = kStartYield;
   double next = x;
   SignsSeen seen;
+  bool asked = never_converges == nullptr;
   for (int i = 0; i < kMaxNewtonEvaluations; ++i) {
     PriceValue v = fn(x, terms);
     if (v.converged) return x;
     seen.note(x, v);
+    if (!asked && v.f > 0) {
+      asked = true;
+      Evaluation nearest;
+      if (never_converges(terms, x, v, kMaxNewtonEvaluations - (i + 1), nearest)) {
+        seen.note(nearest.x, nearest.v);
+        return safeguarded_root(fn, terms, nearest.x, seen);
+      }
+    }
     next = x - safe_div(v.f, v.df);
     // From a NaN estimate every later one is NaN too: the iteration cannot converge.
     if (std::isnan(next)) break;
