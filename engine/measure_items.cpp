@@ -1,11 +1,10 @@
 #include "engine/measure_items.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/conventions.h"
+#include "engine/fixed_text.h"
 #include "engine/guarded_math.h"
 #include "engine/pricing.h"
 #include "engine/schedule.h"
@@ -119,17 +118,6 @@ double tick_value(const SecurityRecord& r, const ResultItems& it, double dP) {
   else
     moved = r.cuponperyr * yield_at_price(r, it, dP);
   return std::fabs(Y - 100 * moved);
-}
-
-}  // namespace
-
-namespace {
-
-// The fixed-point text of x with the given decimals, as printf's "%.*lf" writes it, at out;
-// returns the end of the text (not terminated), or out itself when the text does not fit.
-char* write_fixed(char* out, char* limit, double x, int decimals) {
-  std::to_chars_result r = std::to_chars(out, limit, x, std::chars_format::fixed, decimals);
-  return r.ec == std::errc() ? r.ptr : out;
 }
 
 }  // namespace
@@ -325,7 +313,13 @@ double item_fv_per_mm(const SecurityRecord& r, ResultItems& it) {
   const double later = safe_div(safe_pow(1 + rr, h.N - 1) - 1, rr);
   const double fv = h.RV + ((safe_pow(1 + rr, h.m) * later * h.cp * 100 + h.L) * (1 - h.tc) + first_grown) -
                     (h.RV - h.P) * h.tg;
-  std::snprintf(it.fv_label, sizeof it.fv_label, "FV per MM @%s:", it.reinvestment_text);
+  // "FV per MM @%s:" with the reinvestment yield text, which always fits the label area.
+  static constexpr char kHead[] = "FV per MM @";
+  const std::size_t yield_length = std::strlen(it.reinvestment_text);
+  static_assert(sizeof kHead - 1 + sizeof it.reinvestment_text - 1 + 2 <= sizeof it.fv_label);
+  std::memcpy(it.fv_label, kHead, sizeof kHead - 1);
+  std::memcpy(it.fv_label + sizeof kHead - 1, it.reinvestment_text, yield_length);
+  std::memcpy(it.fv_label + sizeof kHead - 1 + yield_length, ":", 2);
   return fv * 10000;
 }
 
