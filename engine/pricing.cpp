@@ -6,6 +6,7 @@
 #include "engine/convergence_bound.h"
 #include "engine/discounting.h"
 #include "engine/guarded_math.h"
+#include "engine/run_memo.h"
 #include "engine/schedule.h"
 
 namespace tarvelin {
@@ -268,6 +269,15 @@ PeriodicForm periodic_form(const SecurityRecord& r, const ResultItems& it, Redem
   return form;
 }
 
+const PeriodicForm& run_periodic_form(const SecurityRecord& r, const ResultItems& it, Redemption to,
+                                      PeriodicForm& fresh) {
+  if (it.memo == nullptr) return fresh = periodic_form(r, it, to);
+  std::optional<PeriodicForm>& kept =
+      to == Redemption::CALL ? it.memo->form_to_call : it.memo->form_to_maturity;
+  if (!kept) kept = periodic_form(r, it, to);
+  return *kept;
+}
+
 double periodic_price(const PeriodicForm& form, double y) {
   if (form.several) return multi_period_price(form.terms, y);
   return one_period_price(form.p0, form.p1, form.p2, form.terms.c, form.terms.RV, y);
@@ -284,8 +294,9 @@ namespace {
 double price_at_annual_yield(const SecurityRecord& r, const ResultItems& it, Redemption to,
                              double annual_percent) {
   const bool call = to == Redemption::CALL;
+  PeriodicForm fresh;
   if (is_periodic(r))
-    return periodic_price(periodic_form(r, it, to), annual_percent / (100.0 * r.cuponperyr));
+    return periodic_price(run_periodic_form(r, it, to, fresh), annual_percent / (100.0 * r.cuponperyr));
   const double RV = call ? r.callprice : 100;
   const double DSR = call ? it[ITEM_DSC] : it[ITEM_DSM];
   if (r.cpntype == CPN_AT_MATURITY)
@@ -296,7 +307,8 @@ double price_at_annual_yield(const SecurityRecord& r, const ResultItems& it, Red
 }
 
 double annual_yield(const SecurityRecord& r, const ResultItems& it, Redemption to, double P) {
-  return periodic_yield(periodic_form(r, it, to), P) * r.cuponperyr * 100;
+  PeriodicForm fresh;
+  return periodic_yield(run_periodic_form(r, it, to, fresh), P) * r.cuponperyr * 100;
 }
 
 }  // namespace
@@ -320,7 +332,8 @@ double yield_to_call(const SecurityRecord& r, const ResultItems& it) {
 double yield_at_price(const SecurityRecord& r, const ResultItems& it, double dP) {
   const Redemption to =
       it[ITEM_REDEMPTION_CASE] == REDEEM_TO_CALL ? Redemption::CALL : Redemption::MATURITY;
-  return periodic_yield(periodic_form(r, it, to), it[ITEM_DOLLAR_PRICE] + dP);
+  PeriodicForm fresh;
+  return periodic_yield(run_periodic_form(r, it, to, fresh), it[ITEM_DOLLAR_PRICE] + dP);
 }
 
 double basis_point_value(const SecurityRecord& r, const ResultItems& it) {

@@ -1,0 +1,25 @@
+// The values that several result items of one results run compute alike, kept so that the run
+// computes each once: the pricing form of a periodic security to each redemption, and the first
+// two derivatives of its price. run_results owns one for the length of a run and lends it to the
+// items table (ResultItems::memo); outside a run the table lends none and every call computes
+// afresh. An entry is filled on first use and read by later items of the same run, which is sound
+// because every input it rests on (the record and the schedule items, or the yield and the
+// redemption case) is final before any item asks for it.
+#pragma once
+
+#include <optional>
+
+#include "engine/pricing.h"
+
+namespace tarvelin {
+
+struct RunMemo {
+  std::optional<PeriodicForm> form_to_call;
+  std::optional<PeriodicForm> form_to_maturity;
+  struct Sensitivity {
+    double first, second;  // dP/dY and d2P/dY2, Y the annual yield as a fraction
+  };
+  std::optional<Sensitivity> sensitivity;
+};
+
+}  // namespace tarvelin
