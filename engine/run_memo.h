@@ -1,19 +1,22 @@
 // The values that several result items of one results run compute alike, kept so that the run
-// computes each once: the pricing form of a periodic security to each redemption, and the first
-// two derivatives of its price. run_results owns one for the length of a run and lends it to the
+// computes each once: the schedule's anchor dates, the pricing form of a periodic security to each
+// redemption, and the first two derivatives of its price. run_results owns one for the length of a run and lends it to the
 // items table (ResultItems::memo); outside a run the table lends none and every call computes
 // afresh. An entry is filled on first use and read by later items of the same run, which is sound
-// because every input it rests on (the record and the schedule items, or the yield and the
-// redemption case) is final before any item asks for it.
+// because every input it rests on (the record and the anchor items, the schedule items, or the
+// yield and the redemption case) is final before any item asks for it.
 #pragma once
 
 #include <optional>
 
 #include "engine/pricing.h"
+#include "engine/schedule.h"
 
 namespace tarvelin {
 
 struct RunMemo {
+  // Read by the schedule items from Pds Begin to First on, after the anchor dates are computed.
+  std::optional<ScheduleAnchors> anchors;
   std::optional<PeriodicForm> form_to_call;
   std::optional<PeriodicForm> form_to_maturity;
   struct Sensitivity {
