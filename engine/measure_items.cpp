@@ -7,6 +7,7 @@
 #include "engine/fixed_text.h"
 #include "engine/guarded_math.h"
 #include "engine/pricing.h"
+#include "engine/run_memo.h"
 #include "engine/schedule.h"
 #include "engine/sensitivity.h"
 #include "engine/solver.h"
@@ -70,10 +71,7 @@ double trade_yield(const SecurityRecord& r, const ResultItems& it, bool call) {
   return kYieldNotApplicable;
 }
 
-// The terms shared by the after-tax yield, the yield with reinvestment and the future value.
-struct HoldingTerms {
-  double P, AI, RV, cp, tc, tg, N, TF, FC, m, L, DSN, YD, f, DBN_DBP_PBF;
-};
+}  // namespace
 
 HoldingTerms holding_terms(const SecurityRecord& r, const ResultItems& it) {
   const OddPeriodTerms odd = odd_period_terms(r, it);
@@ -94,6 +92,17 @@ HoldingTerms holding_terms(const SecurityRecord& r, const ResultItems& it) {
   h.DSN = it[ITEM_DSN];
   h.YD = period_days(it.date(ITEM_SETTLE_DATE), it.date(ITEM_LAST_CPN_DATE), effective_basis(r), 1);
   return h;
+}
+
+namespace {
+
+// The holding terms, read once per results run: the after-tax yield, the yield with reinvestment
+// and the future value come after every item they rest on.
+const HoldingTerms& run_holding_terms(const SecurityRecord& r, const ResultItems& it,
+                                      HoldingTerms& fresh) {
+  if (it.memo == nullptr) return fresh = holding_terms(r, it);
+  if (!it.memo->holding) it.memo->holding = holding_terms(r, it);
+  return *it.memo->holding;
 }
 
 double holding_yield(const HoldingTerms& h, double reinvest, double tg) {
@@ -266,7 +275,8 @@ double item_after_tax_yield(const SecurityRecord& r, ResultItems& it) {
     return after_tax_simple_yield(P, it[ITEM_ACCRUED_INTEREST], it[ITEM_REDEMPTION_VALUE], interest,
                                   tg, tc, it[ITEM_DSR], it[ITEM_B]);
   }
-  return holding_yield(holding_terms(r, it), 0, tg);
+  HoldingTerms fresh;
+  return holding_yield(run_holding_terms(r, it, fresh), 0, tg);
 }
 
 double item_taxable_equiv(const SecurityRecord& r, ResultItems& it) {
@@ -297,7 +307,8 @@ double item_breakeven_rate(const SecurityRecord& r, ResultItems& it) {
 }
 
 double item_reinvestment_yield(const SecurityRecord& r, ResultItems& it) {
-  const HoldingTerms h = holding_terms(r, it);
+  HoldingTerms fresh;
+  const HoldingTerms& h = run_holding_terms(r, it, fresh);
   const double y = holding_yield(h, safe_div(r.revestment, h.f * 100), h.tg);
   char* end = write_fixed(it.reinvestment_text, it.reinvestment_text + sizeof it.reinvestment_text - 1, y,
                           kReinvestmentDecimals);
@@ -306,7 +317,8 @@ double item_reinvestment_yield(const SecurityRecord& r, ResultItems& it) {
 }
 
 double item_fv_per_mm(const SecurityRecord& r, ResultItems& it) {
-  const HoldingTerms h = holding_terms(r, it);
+  HoldingTerms fresh;
+  const HoldingTerms& h = run_holding_terms(r, it, fresh);
   const double rr = safe_div(r.revestment, h.f * 100);
   const double first = h.tc * h.AI + (1 - h.tc) * h.FC * h.cp * 100;
   const double first_grown = safe_pow(1 + rr, (h.m - 1) + h.N) * first;
