@@ -39,18 +39,9 @@ int schedule_months(int freq) {
   }
 }
 
-// floor(a / months) for the period lengths of the schedules; each case divides by a constant,
-// which the compiler turns into multiplications and shifts.
-int floor_div_months(int a, int months) {
-  switch (months) {
-    case 1: return a;
-    case 2: return floor_div(a, 2);
-    case 3: return floor_div(a, 3);
-    case 4: return floor_div(a, 4);
-    case 6: return floor_div(a, 6);
-    default: return floor_div(a, 12);
-  }
-}
+// floor(a / months) for a schedule of freq coupons a year, months = 12 / freq: the same as
+// floor(a freq / 12), a division by a constant that the compiler turns into a multiplication.
+int floor_div_months(int a, int freq) { return floor_div(a * freq, 12); }
 
 // Month counted from year 0: 12 * year + month - 1.
 int month_index(const CalDate& d) { return 12 * d.year + d.month - 1; }
@@ -152,7 +143,8 @@ int32_t days_between(const CalDate& a, const CalDate& b, int basis) {
 
 bool coupon_date_near(const CalDate& anchor, const CalDate& target, int step, bool inclusive,
                       CalDate& out) {
-  const int months = schedule_months(step < 0 ? -step : step);
+  const int size = step < 0 ? -step : step;
+  const int months = schedule_months(size);
   if (months == 0) return false;
   const bool month_end = is_month_end(anchor);
   const int base = month_index(anchor);
@@ -161,13 +153,13 @@ bool coupon_date_near(const CalDate& anchor, const CalDate& target, int step, bo
   // The schedule dates are ordered by j; start from the one in the target's month (or the nearest
   // on the wanted side of it) and move one date when it falls on the wrong side of the target.
   if (step < 0) {
-    int j = floor_div_months(diff, months);
+    int j = floor_div_months(diff, size);
     CalDate c = candidate(j);
     int cmp = compare_dates(c, target);
     if (cmp > 0 || (cmp == 0 && !inclusive)) c = candidate(j - 1);
     out = c;
   } else {
-    int j = -floor_div_months(-diff, months);
+    int j = -floor_div_months(-diff, size);
     CalDate c = candidate(j);
     int cmp = compare_dates(c, target);
     if (cmp < 0 || (cmp == 0 && !inclusive)) c = candidate(j + 1);
@@ -184,7 +176,7 @@ int32_t count_periods(const CalDate& from, const CalDate& to, int freq) {
   const int months = schedule != 0 ? schedule : 12 / freq;
   const bool month_end = is_month_end(from);
   const int diff = month_index(to) - month_index(from);
-  int k = schedule != 0 ? -floor_div_months(-diff, months) : -floor_div(-diff, months);
+  int k = schedule != 0 ? -floor_div_months(-diff, freq) : -floor_div(-diff, months);
   if (k < 1) k = 1;
   if (date_before(date_at_month_index(month_index(from) + k * months, from.day, month_end), to)) ++k;
   return k;
