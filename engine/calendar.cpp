@@ -169,7 +169,7 @@ bool coupon_date_near(const CalDate& anchor, const CalDate& target, int step, bo
 }
 
 int32_t count_periods(const CalDate& from, const CalDate& to, int freq) {
-  if (freq <= 0 || 12 / freq == 0) return 0;
+  if (freq <= 0 || freq > 12) return 0;  // 12 / freq is no whole positive number of months
   if (compare_dates(from, to) >= 0) return 0;
   // The schedules' own frequencies divide by constants; any other positive one plainly.
   const int schedule = schedule_months(freq);
