@@ -25,6 +25,24 @@ int floor_div(int a, int b) {
 
 int16_t narrow(int v) { return static_cast<int16_t>(v); }
 
+// The months of one coupon period of a schedule of freq coupons a year (12 / freq for 1, 2, 3,
+// 4, 6 and 12), or 0 for any other freq.
+int schedule_months(int freq) {
+  switch (freq) {
+    case 1: return 12;
+    case 2: return 6;
+    case 3: return 4;
+    case 4: return 3;
+    case 6: return 2;
+    case 12: return 1;
+    default: return 0;
+  }
+}
+
+// floor(a / months) for a schedule of freq coupons a year, months = 12 / freq: the same as
+// floor(a freq / 12), a division by a constant that the compiler turns into a multiplication.
+int floor_div_months(int a, int freq) { return floor_div(a * freq, 12); }
+
 // Month counted from year 0: 12 * year + month - 1.
 int month_index(const CalDate& d) { return 12 * d.year + d.month - 1; }
 
@@ -129,9 +147,9 @@ int32_t days_between(const CalDate& a, const CalDate& b, int basis) {
 
 bool coupon_date_near(const CalDate& anchor, const CalDate& target, int step, bool inclusive,
                       CalDate& out) {
-  int size = step < 0 ? -step : step;
-  if (size != 1 && size != 2 && size != 3 && size != 4 && size != 6 && size != 12) return false;
-  const int months = 12 / size;
+  const int size = step < 0 ? -step : step;
+  const int months = schedule_months(size);
+  if (months == 0) return false;
   const bool month_end = is_month_end(anchor);
   const int base = month_index(anchor);
   const int diff = month_index(target) - base;
@@ -139,13 +157,13 @@ bool coupon_date_near(const CalDate& anchor, const CalDate& target, int step, bo
   // The schedule dates are ordered by j; start from the one in the target's month (or the nearest
   // on the wanted side of it) and move one date when it falls on the wrong side of the target.
   if (step < 0) {
-    int j = floor_div(diff, months);
+    int j = floor_div_months(diff, size);
     CalDate c = candidate(j);
     int cmp = compare_dates(c, target);
     if (cmp > 0 || (cmp == 0 && !inclusive)) c = candidate(j - 1);
     out = c;
   } else {
-    int j = -floor_div(-diff, months);
+    int j = -floor_div_months(-diff, size);
     CalDate c = candidate(j);
     int cmp = compare_dates(c, target);
     if (cmp < 0 || (cmp == 0 && !inclusive)) c = candidate(j + 1);
@@ -155,12 +173,14 @@ bool coupon_date_near(const CalDate& anchor, const CalDate& target, int step, bo
 }
 
 int32_t count_periods(const CalDate& from, const CalDate& to, int freq) {
-  if (freq <= 0 || 12 / freq == 0) return 0;
+  if (freq <= 0 || freq > 12) return 0;  // 12 / freq is no whole positive number of months
   if (compare_dates(from, to) >= 0) return 0;
-  const int months = 12 / freq;
+  // The schedules' own frequencies divide by constants; any other positive one plainly.
+  const int schedule = schedule_months(freq);
+  const int months = schedule != 0 ? schedule : 12 / freq;
   const bool month_end = is_month_end(from);
   const int diff = month_index(to) - month_index(from);
-  int k = -floor_div(-diff, months);
+  int k = schedule != 0 ? -floor_div_months(-diff, freq) : -floor_div(-diff, months);
   if (k < 1) k = 1;
   if (date_before(date_at_month_index(month_index(from) + k * months, from.day, month_end), to)) ++k;
   return k;

@@ -33,10 +33,18 @@ class Discounting {
     if (y_ == 0) return -n * (n + 1) / 2;
     return (n * v(n + 1) - annuity(n)) / y_;
   }
-  // d2 a(n) / d y2.
-  double annuity_d2(double n) const {
-    if (y_ == 0) return n * (n + 1) * (n + 2) / 3;
-    return (-n * (n + 1) * v(n + 2) - 2 * annuity_d1(n)) / y_;
+  // a(n) with its first and second derivatives, each power computed once (value and d1 are those
+  // of annuity and annuity_d1), and the powers v^(n + 1) and v^(n + 2) they were taken from.
+  struct AnnuitySlopes {
+    double value, d1, d2, v_next, v_after_next;
+  };
+  AnnuitySlopes annuity_slopes(double n) const {
+    if (y_ == 0) return AnnuitySlopes{n, -n * (n + 1) / 2, n * (n + 1) * (n + 2) / 3, 1, 1};
+    const double a = annuity(n);
+    const double v_next = v(n + 1);
+    const double d1 = (n * v_next - a) / y_;
+    const double v_after_next = v(n + 2);
+    return AnnuitySlopes{a, d1, (-n * (n + 1) * v_after_next - 2 * d1) / y_, v_next, v_after_next};
   }
 
  private:

@@ -1,5 +1,6 @@
 // The values of one calculation's result items: 63 numbered doubles plus the three texts that some
-// items write (the price in 32nds, the reinvestment yield and the future value's label). The
+// items write (the price in 32nds, the reinvestment yield and the future value's label), and,
+// during a results run, the run's memo of values several items share. The
 // caller owns the table and passes it to every calculation; values start at 0 and keep their last
 // value between calculations, so an item that a calculation skips still holds its earlier value.
 // Dates are held as date numbers (YYYYMMDD), day and period counts as whole numbers.
@@ -88,6 +89,9 @@ inline constexpr double REDEEM_TO_MATURITY = 34;
 // Width of the label area of the future value per million, blank-padded.
 inline constexpr int kFvLabelWidth = 33;
 
+// What one results run computes once for several items (engine/run_memo.h).
+struct RunMemo;
+
 struct ResultItems {
   std::array<double, kResultItemCount + 1> value{};  // value[n] is item n; value[0] is unused
   char price_32nds[24] = "";       // item 49: "(%03.2lf 32nds)" of the dollar price
@@ -95,6 +99,9 @@ struct ResultItems {
   char maturity_32nds[24] = "";    // item 62: the same of the price to maturity
   char reinvestment_text[20] = ""; // item 51 written with its picture's decimals
   char fv_label[kFvLabelWidth + 1] = "FV per MM @                      ";  // item 46's label
+  // The memo of the results run in progress, lent by run_results for its length; nullptr outside
+  // a run. Computing calls that read the table may fill and read it, never change an item.
+  RunMemo* memo = nullptr;
 
   double& operator[](int n) { return value[n]; }
   double operator[](int n) const { return value[n]; }

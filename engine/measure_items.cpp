@@ -1,13 +1,13 @@
 #include "engine/measure_items.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/conventions.h"
+#include "engine/fixed_text.h"
 #include "engine/guarded_math.h"
 #include "engine/pricing.h"
+#include "engine/run_memo.h"
 #include "engine/schedule.h"
 #include "engine/sensitivity.h"
 #include "engine/solver.h"
@@ -71,10 +71,7 @@ double trade_yield(const SecurityRecord& r, const ResultItems& it, bool call) {
   return kYieldNotApplicable;
 }
 
-// The terms shared by the after-tax yield, the yield with reinvestment and the future value.
-struct HoldingTerms {
-  double P, AI, RV, cp, tc, tg, N, TF, FC, m, L, DSN, YD, f, DBN_DBP_PBF;
-};
+}  // namespace
 
 HoldingTerms holding_terms(const SecurityRecord& r, const ResultItems& it) {
   const OddPeriodTerms odd = odd_period_terms(r, it);
@@ -95,6 +92,17 @@ HoldingTerms holding_terms(const SecurityRecord& r, const ResultItems& it) {
   h.DSN = it[ITEM_DSN];
   h.YD = period_days(it.date(ITEM_SETTLE_DATE), it.date(ITEM_LAST_CPN_DATE), effective_basis(r), 1);
   return h;
+}
+
+namespace {
+
+// The holding terms, read once per results run: the after-tax yield, the yield with reinvestment
+// and the future value come after every item they rest on.
+const HoldingTerms& run_holding_terms(const SecurityRecord& r, const ResultItems& it,
+                                      HoldingTerms& fresh) {
+  if (it.memo == nullptr) return fresh = holding_terms(r, it);
+  if (!it.memo->holding) it.memo->holding = holding_terms(r, it);
+  return *it.memo->holding;
 }
 
 double holding_yield(const HoldingTerms& h, double reinvest, double tg) {
@@ -119,17 +127,6 @@ double tick_value(const SecurityRecord& r, const ResultItems& it, double dP) {
   else
     moved = r.cuponperyr * yield_at_price(r, it, dP);
   return std::fabs(Y - 100 * moved);
-}
-
-}  // namespace
-
-namespace {
-
-// The fixed-point text of x with the given decimals, as printf's "%.*lf" writes it, at out;
-// returns the end of the text (not terminated), or out itself when the text does not fit.
-char* write_fixed(char* out, char* limit, double x, int decimals) {
-  std::to_chars_result r = std::to_chars(out, limit, x, std::chars_format::fixed, decimals);
-  return r.ec == std::errc() ? r.ptr : out;
 }
 
 }  // namespace
@@ -278,7 +275,8 @@ double item_after_tax_yield(const SecurityRecord& r, ResultItems& it) {
     return after_tax_simple_yield(P, it[ITEM_ACCRUED_INTEREST], it[ITEM_REDEMPTION_VALUE], interest,
                                   tg, tc, it[ITEM_DSR], it[ITEM_B]);
   }
-  return holding_yield(holding_terms(r, it), 0, tg);
+  HoldingTerms fresh;
+  return holding_yield(run_holding_terms(r, it, fresh), 0, tg);
 }
 
 double item_taxable_equiv(const SecurityRecord& r, ResultItems& it) {
@@ -309,7 +307,8 @@ double item_breakeven_rate(const SecurityRecord& r, ResultItems& it) {
 }
 
 double item_reinvestment_yield(const SecurityRecord& r, ResultItems& it) {
-  const HoldingTerms h = holding_terms(r, it);
+  HoldingTerms fresh;
+  const HoldingTerms& h = run_holding_terms(r, it, fresh);
   const double y = holding_yield(h, safe_div(r.revestment, h.f * 100), h.tg);
   char* end = write_fixed(it.reinvestment_text, it.reinvestment_text + sizeof it.reinvestment_text - 1, y,
                           kReinvestmentDecimals);
@@ -318,14 +317,21 @@ double item_reinvestment_yield(const SecurityRecord& r, ResultItems& it) {
 }
 
 double item_fv_per_mm(const SecurityRecord& r, ResultItems& it) {
-  const HoldingTerms h = holding_terms(r, it);
+  HoldingTerms fresh;
+  const HoldingTerms& h = run_holding_terms(r, it, fresh);
   const double rr = safe_div(r.revestment, h.f * 100);
   const double first = h.tc * h.AI + (1 - h.tc) * h.FC * h.cp * 100;
   const double first_grown = safe_pow(1 + rr, (h.m - 1) + h.N) * first;
   const double later = safe_div(safe_pow(1 + rr, h.N - 1) - 1, rr);
   const double fv = h.RV + ((safe_pow(1 + rr, h.m) * later * h.cp * 100 + h.L) * (1 - h.tc) + first_grown) -
                     (h.RV - h.P) * h.tg;
-  std::snprintf(it.fv_label, sizeof it.fv_label, "FV per MM @%s:", it.reinvestment_text);
+  // "FV per MM @%s:" with the reinvestment yield text, which always fits the label area.
+  static constexpr char kHead[] = "FV per MM @";
+  const std::size_t yield_length = std::strlen(it.reinvestment_text);
+  static_assert(sizeof kHead - 1 + sizeof it.reinvestment_text - 1 + 2 <= sizeof it.fv_label);
+  std::memcpy(it.fv_label, kHead, sizeof kHead - 1);
+  std::memcpy(it.fv_label + sizeof kHead - 1, it.reinvestment_text, yield_length);
+  std::memcpy(it.fv_label + sizeof kHead - 1 + yield_length, ":", 2);
   return fv * 10000;
 }
 

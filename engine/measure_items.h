@@ -12,6 +12,17 @@
 
 namespace tarvelin {
 
+// The terms of holding a periodic security to its redemption, shared by the after-tax yield, the
+// yield with reinvestment and the future value: P, AI and RV (items 48, 36, 50), the coupon cp and
+// the tax rates tc and tg as fractions, N coupons to come, TF periods to the first, FC the part of
+// a full coupon it pays, m the last period's fraction and L its coupon (both 0 to the call), DSN,
+// YD the days of the year from settlement, and f coupons a year. Requires the items before the
+// after-tax yield in the periodic layout.
+struct HoldingTerms {
+  double P, AI, RV, cp, tc, tg, N, TF, FC, m, L, DSN, YD, f;
+};
+HoldingTerms holding_terms(const SecurityRecord& record, const ResultItems& items);
+
 // Writes "(%03.2lf 32nds)" of the 32nds in the fractional part of price into out.
 void format_32nds(double price, char (&out)[24]);
 

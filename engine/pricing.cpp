@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "engine/conventions.h"
+#include "engine/convergence_bound.h"
 #include "engine/discounting.h"
 #include "engine/guarded_math.h"
+#include "engine/run_memo.h"
 #include "engine/schedule.h"
 
 namespace tarvelin {
@@ -88,20 +90,52 @@ PriceValue multi_period_slope(double AF, double FC, double TF, double LF, double
 
 }  // namespace
 
+namespace {
+
+// The several-period expression: price = v^TF G - 100 c AF, with
+// G = 100 c FC + 100 c a(N - 1) + K v^(N - 1 + LF) and K = RV + 100 c LF.
+struct SeveralPeriodSum {
+  double coupon, K, last, G;
+};
+SeveralPeriodSum several_period_sum(const Discounting& d, double annuity, double FC, double LF,
+                                    double N, double c, double RV) {
+  SeveralPeriodSum s{};
+  s.coupon = 100 * c;
+  s.K = RV + s.coupon * LF;
+  s.last = N - 1 + LF;
+  s.G = s.coupon * FC + s.coupon * annuity + s.K * d.v(s.last);
+  return s;
+}
+
+// The price alone, by the same operations as multi_period_derivatives gives it.
+double several_period_price(double AF, double FC, double TF, double LF, double N, double c,
+                            double RV, double y) {
+  const Discounting d(y);
+  const SeveralPeriodSum s = several_period_sum(d, d.annuity(N - 1), FC, LF, N, c, RV);
+  return d.v(TF) * s.G - s.coupon * AF;
+}
+
+}  // namespace
+
 PriceDerivatives multi_period_derivatives(double AF, double FC, double TF, double LF, double N,
                                           double c, double RV, double y) {
-  // price = v^TF G - 100 c AF, G = 100 c FC + 100 c a(N - 1) + K v^(N - 1 + LF), K = RV + 100 c LF.
   const Discounting d(y);
-  const double coupon = 100 * c;
-  const double K = RV + coupon * LF;
-  const double last = N - 1 + LF;
-  const double G = coupon * FC + coupon * d.annuity(N - 1) + K * d.v(last);
-  const double G1 = coupon * d.annuity_d1(N - 1) - K * last * d.v(last + 1);
-  const double G2 = coupon * d.annuity_d2(N - 1) + K * last * (last + 1) * d.v(last + 2);
+  const Discounting::AnnuitySlopes a = d.annuity_slopes(N - 1);
+  const SeveralPeriodSum s = several_period_sum(d, a.value, FC, LF, N, c, RV);
+  const double K = s.K;
+  const double last = s.last;
+  const double G = s.G;
+  // Without an odd last period the redemption falls N - 1 periods on, where the annuity's powers
+  // were taken.
+  const bool regular_end = last == N - 1;
+  const double v_last1 = regular_end ? a.v_next : d.v(last + 1);
+  const double v_last2 = regular_end ? a.v_after_next : d.v(last + 2);
+  const double G1 = s.coupon * a.d1 - K * last * v_last1;
+  const double G2 = s.coupon * a.d2 + K * last * (last + 1) * v_last2;
   const double vt = d.v(TF);
   const double vt1 = d.v(TF + 1);
   const double vt2 = d.v(TF + 2);
-  return PriceDerivatives{vt * G - coupon * AF, -TF * vt1 * G + vt * G1,
+  return PriceDerivatives{vt * G - s.coupon * AF, -TF * vt1 * G + vt * G1,
                           TF * (TF + 1) * vt2 * G - 2 * TF * vt1 * G1 + vt * G2};
 }
 
@@ -109,8 +143,7 @@ double multi_period_price(const PeriodTerms& t, double y) {
   const double coupon = 100 * t.c;
   const double LF = t.LF();
   const double FC = t.FC();
-  if (t.method != YLD_US_TREAS)
-    return multi_period_derivatives(t.AF(), FC, t.TF(), LF, t.N, t.c, t.RV, y).price;
+  if (t.method != YLD_US_TREAS) return several_period_price(t.AF(), FC, t.TF(), LF, t.N, t.c, t.RV, y);
   // The Treasury form discounts the first period with simple interest.
   const Discounting d(y);
   const double K = t.RV + coupon * LF;
@@ -159,7 +192,7 @@ PriceValue price_function(double y, const double* t) {
 double multi_period_yield(const PeriodTerms& t, double P) {
   const double block[PT_COUNT] = {t.AF(), t.FC(), t.TF(), t.LF(), t.N, t.c, t.RV, P,
                                   static_cast<double>(t.method)};
-  return solve_yield(price_function, block);
+  return solve_yield(price_function, block, several_period_never_converges);
 }
 
 namespace {
@@ -236,6 +269,15 @@ PeriodicForm periodic_form(const SecurityRecord& r, const ResultItems& it, Redem
   return form;
 }
 
+const PeriodicForm& run_periodic_form(const SecurityRecord& r, const ResultItems& it, Redemption to,
+                                      PeriodicForm& fresh) {
+  if (it.memo == nullptr) return fresh = periodic_form(r, it, to);
+  std::optional<PeriodicForm>& kept =
+      to == Redemption::CALL ? it.memo->form_to_call : it.memo->form_to_maturity;
+  if (!kept) kept = periodic_form(r, it, to);
+  return *kept;
+}
+
 double periodic_price(const PeriodicForm& form, double y) {
   if (form.several) return multi_period_price(form.terms, y);
   return one_period_price(form.p0, form.p1, form.p2, form.terms.c, form.terms.RV, y);
@@ -252,8 +294,9 @@ namespace {
 double price_at_annual_yield(const SecurityRecord& r, const ResultItems& it, Redemption to,
                              double annual_percent) {
   const bool call = to == Redemption::CALL;
+  PeriodicForm fresh;
   if (is_periodic(r))
-    return periodic_price(periodic_form(r, it, to), annual_percent / (100.0 * r.cuponperyr));
+    return periodic_price(run_periodic_form(r, it, to, fresh), annual_percent / (100.0 * r.cuponperyr));
   const double RV = call ? r.callprice : 100;
   const double DSR = call ? it[ITEM_DSC] : it[ITEM_DSM];
   if (r.cpntype == CPN_AT_MATURITY)
@@ -264,7 +307,8 @@ double price_at_annual_yield(const SecurityRecord& r, const ResultItems& it, Red
 }
 
 double annual_yield(const SecurityRecord& r, const ResultItems& it, Redemption to, double P) {
-  return periodic_yield(periodic_form(r, it, to), P) * r.cuponperyr * 100;
+  PeriodicForm fresh;
+  return periodic_yield(run_periodic_form(r, it, to, fresh), P) * r.cuponperyr * 100;
 }
 
 }  // namespace
@@ -288,7 +332,8 @@ double yield_to_call(const SecurityRecord& r, const ResultItems& it) {
 double yield_at_price(const SecurityRecord& r, const ResultItems& it, double dP) {
   const Redemption to =
       it[ITEM_REDEMPTION_CASE] == REDEEM_TO_CALL ? Redemption::CALL : Redemption::MATURITY;
-  return periodic_yield(periodic_form(r, it, to), it[ITEM_DOLLAR_PRICE] + dP);
+  PeriodicForm fresh;
+  return periodic_yield(run_periodic_form(r, it, to, fresh), it[ITEM_DOLLAR_PRICE] + dP);
 }
 
 double basis_point_value(const SecurityRecord& r, const ResultItems& it) {

@@ -82,6 +82,11 @@ struct PeriodicForm {
 };
 // Requires the schedule items (1 to 31) of the calculation.
 PeriodicForm periodic_form(const SecurityRecord& record, const ResultItems& items, Redemption to);
+// The same form, taken from the memo of the results run in progress when the items table lends
+// one (computed there on first use), computed afresh into fresh otherwise; the result refers to
+// the memo's entry or to fresh.
+const PeriodicForm& run_periodic_form(const SecurityRecord& record, const ResultItems& items,
+                                      Redemption to, PeriodicForm& fresh);
 // Price of a periodic security at the yield y per period, before concession and rounding.
 double periodic_price(const PeriodicForm& form, double y);
 // Yield per period of a periodic security at the price P.

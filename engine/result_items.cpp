@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/measure_items.h"
+#include "engine/run_memo.h"
 #include "engine/schedule.h"
 
 namespace tarvelin {
@@ -145,6 +146,8 @@ ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool sho
   ResultRun run;
   const LayoutRow* rows = result_layout(record.cpntype);
   if (rows == nullptr) return run;
+  RunMemo memo;
+  items.memo = &memo;
   for (const LayoutRow* row = rows; row->item > 0; ++row) {
     const ResultItemDef& def = kItems[row->item];
     if (def.compute_predicate != nullptr && !def.compute_predicate(record, items)) continue;
@@ -156,6 +159,7 @@ ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool sho
     const bool has_label = row->label_row > 0 && row->label != nullptr;
     if (has_value || has_label) run.cells[run.count++] = make_cell(*row, def, items);
   }
+  items.memo = nullptr;
   return run;
 }
 

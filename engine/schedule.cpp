@@ -2,6 +2,7 @@
 
 #include "engine/conventions.h"
 #include "engine/guarded_math.h"
+#include "engine/run_memo.h"
 
 namespace tarvelin {
 
@@ -12,18 +13,22 @@ double num(const CalDate& d) { return date_to_number(d); }
 // The days of a regular 30/360 period.
 int regular_30_360_days(int freq) { return freq > 0 ? 360 / freq : 0; }
 
-struct Anchors {
-  CalDate L, S, B, M, F;
-  int f, basis;
-};
+using Anchors = ScheduleAnchors;
 
-Anchors anchors(const SecurityRecord& r, const ResultItems& it) {
-  return Anchors{it.date(ITEM_LAST_CPN_DATE), it.date(ITEM_SETTLE_DATE), it.date(ITEM_BEGIN_DATE),
-                 it.date(ITEM_MATURITY_DATE), it.date(ITEM_FIRST_CPN_DATE), r.cuponperyr,
-                 effective_basis(r)};
+// Within a results run the anchors are read from the items once, by the first item that asks.
+const Anchors& anchors(const SecurityRecord& r, const ResultItems& it, Anchors& fresh) {
+  if (it.memo == nullptr) return fresh = schedule_anchors(r, it);
+  if (!it.memo->anchors) it.memo->anchors = schedule_anchors(r, it);
+  return *it.memo->anchors;
 }
 
 }  // namespace
+
+ScheduleAnchors schedule_anchors(const SecurityRecord& r, const ResultItems& it) {
+  return ScheduleAnchors{it.date(ITEM_LAST_CPN_DATE), it.date(ITEM_SETTLE_DATE), it.date(ITEM_BEGIN_DATE),
+                         it.date(ITEM_MATURITY_DATE), it.date(ITEM_FIRST_CPN_DATE), r.cuponperyr,
+                         effective_basis(r)};
+}
 
 CalDate sched(const CalDate& anchor, const CalDate& target, int step, bool inclusive) {
   CalDate out = target;
@@ -103,12 +108,14 @@ double item_accrued_days(const SecurityRecord& r, ResultItems& it) {
 }
 
 double item_pds_begin_to_first(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return count_periods(sched(a.L, a.B, a.f, true), sched(a.L, a.F, a.f, true), a.f);
 }
 
 double item_pds_begin_to_settle(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   const CalDate next = sched(a.L, a.B, a.f, true);
   const CalDate previous = sched(a.L, a.S, -a.f, true);
   return date_after(next, previous) ? -count_periods(previous, next, a.f)
@@ -122,57 +129,68 @@ double item_n_to_call(const SecurityRecord& r, ResultItems& it) {
 }
 
 double item_pds_last_to_mat(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return count_periods(a.L, sched(a.L, a.M, -a.f, true), a.f);
 }
 
 double item_n_to_maturity(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return date_after(a.L, a.S) ? count_periods(a.F, a.L, a.f) + 1 : 1.0;
 }
 
 double item_pds_settle_to_first(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return count_periods(sched(a.L, a.S, a.f, true), sched(a.L, a.F, -a.f, true), a.f);
 }
 
 double item_days_begin_to_next(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return days_between(a.B, sched(a.L, a.B, a.f, true), a.basis);
 }
 
 double item_days_in_begin_pd(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return period_days(a.B, sched(a.L, a.B, a.f, false), a.basis, a.f);
 }
 
 double item_days_in_mat_pd(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return period_days(a.M, sched(a.L, a.M, a.f, true), a.basis, a.f);
 }
 
 double item_days_in_settle_pd(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return period_days(a.S, sched(a.L, a.S, a.f, false), a.basis, a.f);
 }
 
 double item_days_mat_to_next(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return days_between(a.M, sched(a.L, a.M, a.f, true), a.basis);
 }
 
 double item_days_prev_to_begin(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return days_between(sched(a.L, a.B, -a.f, true), a.B, a.basis);
 }
 
 double item_days_prev_to_mat(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return days_between(sched(a.L, a.M, -a.f, true), a.M, a.basis);
 }
 
 double item_days_prev_to_settle(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   return days_between(sched(a.L, a.S, -a.f, true), a.S, a.basis);
 }
 
@@ -196,7 +214,8 @@ double item_days_settle_to_mat(const SecurityRecord& r, ResultItems& it) {
 }
 
 double item_days_settle_to_next(const SecurityRecord& r, ResultItems& it) {
-  const Anchors a = anchors(r, it);
+  Anchors fresh;
+  const Anchors& a = anchors(r, it, fresh);
   if (a.basis == BASIS_30_360) {
     if (it[ITEM_PDS_BEGIN_TO_SETTLE] != -1 && it[ITEM_DPS] > 0) return it[ITEM_E] - it[ITEM_DPS];
     if (it[ITEM_PDS_BEGIN_TO_SETTLE] == -1) return it[ITEM_DBN] - it[ITEM_A];

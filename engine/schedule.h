@@ -2,7 +2,8 @@
 // accrued days, day counts between settlement, coupon dates and maturity, and the period counts of
 // odd first and last periods. Each item routine reads the record and items computed before it in
 // the layout order, and returns the item's value; the results run stores it. Pure functions of
-// their arguments: nothing is cached, nothing fails, nothing throws.
+// their arguments and of the items, except that within a results run the anchor dates are read
+// from the items once (the run's memo); nothing fails, nothing throws.
 #pragma once
 
 #include "engine/item_values.h"
@@ -13,6 +14,15 @@ namespace tarvelin {
 // The schedule date near target (coupon_date_near); target itself when the step is not one the
 // schedules allow (coupons a year other than 1, 2, 3, 4, 6 or 12).
 CalDate sched(const CalDate& anchor, const CalDate& target, int step, bool inclusive);
+
+// The dates the later schedule items count from: L, S, B, M and F (items 4, 6, 1, 5 and 3) as
+// calendar dates, with the coupons a year and the effective accounting basis.
+struct ScheduleAnchors {
+  CalDate L, S, B, M, F;
+  int f, basis;
+};
+// Requires items 1 and 3 to 6 of the calculation.
+ScheduleAnchors schedule_anchors(const SecurityRecord& record, const ResultItems& items);
 
 // The issue date when it is given and after the settlement date (a when-issued trade), otherwise
 // the settlement date.

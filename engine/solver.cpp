@@ -23,28 +23,32 @@ constexpr double kClosedBracketTolerance = 1e-6;
 
 bool opposite_signs(double a, double b) { return (a < 0 && b > 0) || (a > 0 && b < 0); }
 
+// Two points where the price function has opposite signs, with its values there.
 struct Bracket {
-  double lo, f_lo, hi, f_hi;
+  double lo;
+  PriceValue at_lo;
+  double hi;
+  PriceValue at_hi;
 };
 
 // Walks outward from x0 in one direction (toward -1 or toward large yields), doubling the distance,
 // until the price function changes sign. False when it never does inside the domain.
-bool find_bracket(PriceFunction fn, const double* terms, double x0, double f0, bool upward,
+bool find_bracket(PriceFunction fn, const double* terms, double x0, PriceValue v0, bool upward,
                   Bracket& out) {
   double previous = x0;
-  double f_previous = f0;
+  PriceValue at_previous = v0;
   for (int k = 1; k <= kMaxBracketSteps; ++k) {
     double x = upward ? x0 + (1 + std::fabs(x0)) * (std::ldexp(1.0, k) - 1)
                       : -1 + (x0 + 1) * std::ldexp(1.0, -k);
     if (!(x > -1) || x > kMaxYieldPerPeriod) return false;
     PriceValue v = fn(x, terms);
     if (std::isnan(v.f)) return false;
-    if (v.converged || opposite_signs(v.f, f_previous)) {
-      out = upward ? Bracket{previous, f_previous, x, v.f} : Bracket{x, v.f, previous, f_previous};
+    if (v.converged || opposite_signs(v.f, at_previous.f)) {
+      out = upward ? Bracket{previous, at_previous, x, v} : Bracket{x, v, previous, at_previous};
       return true;
     }
     previous = x;
-    f_previous = v.f;
+    at_previous = v;
   }
   return false;
 }
@@ -52,20 +56,24 @@ bool find_bracket(PriceFunction fn, const double* terms, double x0, double f0, b
 // Newton's method kept inside the bracket: a step that would leave it, or that shrinks too slowly,
 // is replaced by bisection. Ends when the price function reports convergence or the bracket has
 // closed to the precision of a double; a bracket that closes on a pole instead of a root (the
-// price function jumps there) is no root, and gives NaN.
+// price function jumps there) is no root, and gives NaN. The search starts at the end with the
+// smaller |f|, whose value the bracket already holds: the price function is a pure function of
+// the yield, so that value is the one a new evaluation there would give.
 double solve_in_bracket(PriceFunction fn, const double* terms, Bracket b) {
-  double x = std::fabs(b.f_lo) < std::fabs(b.f_hi) ? b.lo : b.hi;
+  const bool start_low = std::fabs(b.at_lo.f) < std::fabs(b.at_hi.f);
+  double x = start_low ? b.lo : b.hi;
+  PriceValue v = start_low ? b.at_lo : b.at_hi;
   double last_step = b.hi - b.lo;
   double step = last_step;
   for (int i = 0; i < kMaxBracketedEvaluations; ++i) {
-    PriceValue v = fn(x, terms);
+    if (i > 0) v = fn(x, terms);
     if (v.converged) return x;
-    if (opposite_signs(v.f, b.f_lo)) {
+    if (opposite_signs(v.f, b.at_lo.f)) {
       b.hi = x;
-      b.f_hi = v.f;
+      b.at_hi = v;
     } else {
       b.lo = x;
-      b.f_lo = v.f;
+      b.at_lo = v;
     }
     double before = last_step;
     last_step = step;
@@ -100,7 +108,7 @@ bool damped_newton_bracket(PriceFunction fn, const double* terms, double x0, Pri
       if (!(t > -1) || t > kMaxYieldPerPeriod) continue;
       PriceValue w = fn(t, terms);
       if (w.converged || opposite_signs(w.f, v.f)) {
-        out = t < x ? Bracket{t, w.f, x, v.f} : Bracket{x, v.f, t, w.f};
+        out = t < x ? Bracket{t, w, x, v} : Bracket{x, v, t, w};
         return true;
       }
       if (std::isfinite(w.f) && std::fabs(w.f) < std::fabs(v.f)) {
@@ -117,24 +125,25 @@ bool damped_newton_bracket(PriceFunction fn, const double* terms, double x0, Pri
 // The points of opposite sign that the plain iteration met, inside the domain above -1.
 struct SignsSeen {
   bool above = false, below = false;
-  double x_above = 0, f_above = 0, x_below = 0, f_below = 0;
+  double x_above = 0, x_below = 0;
+  PriceValue at_above, at_below;
 
-  void note(double x, double f) {
-    if (!(x > -1) || !std::isfinite(f)) return;
-    if (f > 0) {
+  void note(double x, const PriceValue& v) {
+    if (!(x > -1) || !std::isfinite(v.f)) return;
+    if (v.f > 0) {
       above = true;
       x_above = x;
-      f_above = f;
-    } else if (f < 0) {
+      at_above = v;
+    } else if (v.f < 0) {
       below = true;
       x_below = x;
-      f_below = f;
+      at_below = v;
     }
   }
   bool bracket(Bracket& b) const {
     if (!above || !below) return false;
-    b = x_above < x_below ? Bracket{x_above, f_above, x_below, f_below}
-                          : Bracket{x_below, f_below, x_above, f_above};
+    b = x_above < x_below ? Bracket{x_above, at_above, x_below, at_below}
+                          : Bracket{x_below, at_below, x_above, at_above};
     return true;
   }
 };
@@ -153,8 +162,8 @@ double safeguarded_root(PriceFunction fn, const double* terms, double estimate, 
   if (std::isnan(v0.f)) return 0;
   // Follow Newton with damping; failing that, widen the search either way, Newton's side first.
   bool upward = v0.df != 0 ? -v0.f / v0.df > 0 : v0.f < 0;
-  if (damped_newton_bracket(fn, terms, x0, v0, b) || find_bracket(fn, terms, x0, v0.f, upward, b) ||
-      find_bracket(fn, terms, x0, v0.f, !upward, b)) {
+  if (damped_newton_bracket(fn, terms, x0, v0, b) || find_bracket(fn, terms, x0, v0, upward, b) ||
+      find_bracket(fn, terms, x0, v0, !upward, b)) {
     const double root = solve_in_bracket(fn, terms, b);
     return std::isnan(root) ? 0 : root;
   }
@@ -201,14 +210,23 @@ PriceValue total_return_price(double y, const double* t) {
 
 }  // namespace
 
-double solve_yield(PriceFunction fn, const double* terms) {
+double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_converges) {
   double x = kStartYield;
   double next = x;
   SignsSeen seen;
+  bool asked = never_converges == nullptr;
   for (int i = 0; i < kMaxNewtonEvaluations; ++i) {
     PriceValue v = fn(x, terms);
     if (v.converged) return x;
-    seen.note(x, v.f);
+    seen.note(x, v);
+    if (!asked && v.f > 0) {
+      asked = true;
+      Evaluation nearest;
+      if (never_converges(terms, x, v, kMaxNewtonEvaluations - (i + 1), nearest)) {
+        seen.note(nearest.x, nearest.v);
+        return safeguarded_root(fn, terms, nearest.x, seen);
+      }
+    }
     next = x - safe_div(v.f, v.df);
     // From a NaN estimate every later one is NaN too: the iteration cannot converge.
     if (std::isnan(next)) break;

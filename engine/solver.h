@@ -19,12 +19,28 @@ using PriceFunction = PriceValue (*)(double y, const double* terms);
 inline constexpr double kPriceTolerance = 1e-8;
 inline PriceValue price_value(double f, double df) { return PriceValue{f, df, f < kPriceTolerance && f > -kPriceTolerance}; }
 
+// A point where a price function was evaluated, and its value there.
+struct Evaluation {
+  double x = 0;
+  PriceValue v;
+};
+
+// A proof for one kind of price function that the plain iteration cannot converge: given the
+// terms, an estimate x left of the root with its value (at.f > 0) and the evaluations the
+// iteration has left, true only when none of them can report convergence, with nearest set to an
+// evaluated point left of the root and nearer to it than x.
+using NeverConverges = bool (*)(const double* terms, double x, const PriceValue& at,
+                                int evaluations_left, Evaluation& nearest);
+
 // The yield per period at which fn reports convergence. Newton from 0.05, at most 31 evaluations,
 // stopping early on a step of at most 5e-6; when that iteration ends without convergence the root
 // is searched from its last estimate inside a bracket of per-period yields above -1 (Newton kept
 // inside the bracket, bisection when a step would leave it). Returns 0 only when no root is found.
-// terms is passed to fn untouched.
-double solve_yield(PriceFunction fn, const double* terms);
+// terms is passed to fn untouched. With never_converges given, it is asked once, at the first
+// estimate left of the root, and when it proves that the iteration cannot converge the search
+// starts at once from the points seen and its nearest point: wherever the iteration would have
+// converged, the result is the same as without it.
+double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_converges = nullptr);
 
 // The annual bond-equivalent yield, as a fraction, of 100 paid after n whole half-years and then
 // days more, bought at P, the year counting basis days: compounded half-yearly over the whole

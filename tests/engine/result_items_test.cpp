@@ -179,6 +179,53 @@ TEST(ResultRuns, ShowOffComputesTheSameAndRecalculationRepeats) {
   EXPECT_EQ(std::memcmp(&shown, &quiet, sizeof shown), 0);
 }
 
+// Within a run the pricing forms and the price's derivatives are computed once and shared; the
+// items computed one by one outside a run, where nothing is shared, must come out the same.
+TEST(ResultRuns, SharedValuesMatchItemsComputedOneByOne) {
+  auto taxed = [](Security s) {
+    s.r.cpntaxrate = 30;
+    s.r.gaintaxrat = 20;
+    s.r.revestment = 5;
+    return s;
+  };
+  struct Scenario {
+    std::string name;
+    Security security;
+  };
+  const Scenario scenarios[] = {
+      {"callable premium bond at a yield", taxed(callable_premium_bond().yield(5))},
+      {"callable premium bond at a price", taxed(callable_premium_bond().price(103.5))},
+      {"odd short first coupon",
+       taxed(Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 7.85)
+                 .issue("081015").first_coupon("090301").settle("081111").maturity("210301").yield(6.25))},
+      {"odd last period",
+       taxed(Security::periodic(BASIS_30_360, YLD_SIA, 2, 3.75).last_full("071015").settle("080207").maturity("080615").yield(4.05))},
+      {"last regular period",
+       taxed(Security::periodic(BASIS_30_360, YLD_SIA, 2, 5).settle("170601").maturity("171115").price(99.5))},
+      {"30-year monthly at a price",
+       taxed(Security::periodic(BASIS_30_360, YLD_SIA, 12, 5.75).settle("080213").maturity("380215").price(96.5))},
+      {"US Treas at a price",
+       taxed(Security::periodic(BASIS_ACT_ACT, YLD_US_TREAS, 2, 4.5).settle("080215").maturity("171115").price(97))},
+      {"G33 annual with a call",
+       taxed(Security::periodic(BASIS_ACT_365, YLD_G33, 1, 6).settle("080215").maturity("200301").call("150301", 101).yield(5.5))},
+  };
+  for (const Scenario& sc : scenarios) {
+    SCOPED_TRACE(sc.name);
+    const SecurityRecord& r = sc.security.r;
+    ResultItems in_run;
+    run_results(r, in_run, false);
+    ResultItems one_by_one;
+    for (const LayoutRow* row = result_layout(r.cpntype); row->item > 0; ++row) {
+      const ResultItemDef& def = result_item(row->item);
+      if (def.compute_predicate != nullptr && !def.compute_predicate(r, one_by_one)) continue;
+      one_by_one[row->item] = def.compute(r, one_by_one);
+    }
+    for (int n = 1; n <= kResultItemCount; ++n) EXPECT_EQ(one_by_one[n], in_run[n]) << "item " << n;
+    EXPECT_STREQ(one_by_one.fv_label, in_run.fv_label);
+    EXPECT_EQ(in_run.memo, nullptr);  // nothing is lent once the run is over
+  }
+}
+
 TEST(ResultRuns, FutureValueLabelCarriesTheReinvestmentYield) {
   ResultItems fresh;
   EXPECT_EQ(std::strlen(fresh.fv_label), static_cast<std::size_t>(kFvLabelWidth));
