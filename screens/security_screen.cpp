@@ -35,18 +35,14 @@ int run_main_binding_form(int form, int operation) {
 int run_save_form() { return run_main_binding_form(kSaveForm, OP_EDIT); }
 int run_load_form() { return run_main_binding_form(kLoadForm, OP_EDIT); }
 
-// The main binding's key-value entry works on the binding's key: for Load's search it is the key
-// the user chose, for the rest of the run the Security ID.
-int enter_key_value(int key_number) {
+// Load's search: the main binding's key-value entry types the value of the key the user just
+// chose, on the search-key form.
+int enter_key_value() {
   RunState& state = run_state();
   RecordBinding& binding = state.main_binding;
   select_form(kKeyValueForm);
   draw_key_bar(kKeyValueForm, state.record_current);
-  const int16_t kept = binding.key_number;
-  binding.key_number = static_cast<int16_t>(key_number);
-  const int ended = binding.key_value_entry_handler(&binding);
-  binding.key_number = kept;
-  return ended;
+  return binding.key_value_entry_handler(&binding);
 }
 
 void show_security() {
