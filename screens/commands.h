@@ -21,4 +21,8 @@ void dispatch_command(int key);
 // remembered settlement date is kept.
 void clear_command();
 
+// Blanks the results area (rows 12 to 23, every column) of the main window, which it selects, and
+// clears the run state's right-block flag, so that the next Calculate paints on an empty area.
+void clear_results_area();
+
 }  // namespace tarvelin

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "forms/keys.h"
-#include "forms/palette.h"
-#include "forms/window.h"
 #include "screens/commands.h"
 #include "screens/form_driver.h"
 #include "screens/main_screen.h"
@@ -22,9 +20,6 @@ static_assert(OP_EDIT == kRowEdit && OP_SHOW == kRowShow && OP_CLEAR == kRowClea
 constexpr int kSaveForm = 9;
 constexpr int kLoadForm = 11;
 constexpr int kKeyValueForm = 12;
-// The results area: rows 12 to 23 of the main screen.
-constexpr int kResultsTop = 12;
-constexpr int kResultsRows = 12;
 
 int run_main_binding_form(int form, int operation) {
   RunState& state = run_state();
@@ -46,11 +41,8 @@ int enter_key_value() {
 }
 
 void show_security() {
-  RunState& state = run_state();
   paint_main_screen();
-  select_w(kMainWindowTag);
-  fill_rect_w(kResultsTop, 1, PAL_NORMAL, kResultsRows, screen_columns(), ' ');
-  state.right_block_used = false;
+  clear_results_area();
   run_main_binding_form(kSaveForm, OP_SHOW);
   run_main_binding_form(1, OP_SHOW);
 }
