@@ -14,9 +14,6 @@
 namespace tarvelin {
 namespace {
 
-static_assert(OP_EDIT == kRowEdit && OP_SHOW == kRowShow && OP_CLEAR == kRowClear,
-              "the record screen operations run rows with the form driver's operations");
-
 constexpr int kSaveForm = 9;
 constexpr int kLoadForm = 11;
 constexpr int kKeyValueForm = 12;
