@@ -1,9 +1,9 @@
 #include "screens/security_screen.h"
 
-#include <cstring>
 #include <string>
 
 #include "forms/keys.h"
+#include "screens/area_fields.h"
 #include "screens/commands.h"
 #include "screens/form_driver.h"
 #include "screens/main_screen.h"
@@ -60,10 +60,6 @@ bool only_showing() {
   return operation == OP_SHOW || operation == OP_CLEAR;
 }
 
-std::string name_text(const FieldDescriptor& field) {
-  return std::string(field.text, strnlen(field.text, static_cast<std::size_t>(field.width)));
-}
-
 }  // namespace
 
 void security_command(int key) {
@@ -90,12 +86,12 @@ RecordImage* main_record_image() {
 
 int check_save_database_name(FieldDescriptor& field) {
   if (only_showing()) return 1;
-  return check_database_for_save(name_text(field)) ? 1 : 0;
+  return check_database_for_save(field_text(field)) ? 1 : 0;
 }
 
 int check_load_database_name(FieldDescriptor& field) {
   if (only_showing()) return 1;
-  return check_database_exists(name_text(field), field.width) ? 1 : 0;
+  return check_database_exists(field_text(field), field.width) ? 1 : 0;
 }
 
 }  // namespace tarvelin
