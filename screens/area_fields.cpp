@@ -9,14 +9,6 @@
 
 namespace tarvelin {
 
-namespace {
-
-std::string text_of(const FieldDescriptor& field) {
-  return std::string(field.text, strnlen(field.text, static_cast<std::size_t>(field.width)));
-}
-
-}  // namespace
-
 void write_field_text(FieldDescriptor& field, const char* text) {
   const auto width = static_cast<std::size_t>(field.width);
   std::memset(field.text, 0, width);
@@ -34,7 +26,16 @@ void write_field_value(FieldDescriptor& field, double value) {
 }
 
 double field_number(const FieldDescriptor& field) {
-  return std::strtod(text_of(field).c_str(), nullptr);
+  return std::strtod(field_text(field).c_str(), nullptr);
+}
+
+std::string field_text(const FieldDescriptor& field) {
+  return std::string(field.text, strnlen(field.text, static_cast<std::size_t>(field.width)));
+}
+
+double remember_number(const FieldDescriptor& field, double& remembered) {
+  remembered = field_number(field);
+  return remembered;
 }
 
 }  // namespace tarvelin

@@ -1,10 +1,12 @@
 // The pieces the extension and horizon areas declare their forms with: field descriptors for
 // typed numbers, chosen texts and computed amounts; the form links of a field bound to a record
 // field and of one that is not typed in; and the conversions between a field's text and a
-// number. All of it works on the descriptor and text buffer it is handed; nothing is kept here.
+// number or a string, which the main screen's fields use too. All of it works on the descriptor
+// and text buffer it is handed (and a remembered value the caller names); nothing is kept here.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/security_record.h"
 #include "forms/field.h"
@@ -62,5 +64,11 @@ void write_field_decimals(FieldDescriptor& field, double value);
 void write_field_value(FieldDescriptor& field, double value);
 // The number a field's text holds; 0 for an empty text.
 double field_number(const FieldDescriptor& field);
+// The field's text up to its first NUL or its width.
+std::string field_text(const FieldDescriptor& field);
+
+// The number a field holds, also kept in `remembered`, for a typed value the areas offer again in
+// the next security of the run.
+double remember_number(const FieldDescriptor& field, double& remembered);
 
 }  // namespace tarvelin

@@ -23,12 +23,6 @@ namespace {
 constexpr int kResultsTop = 12;
 constexpr int kResultsRows = 12;
 
-void clear_results_area() {
-  select_w(kMainWindowTag);
-  fill_rect_w(kResultsTop, 1, PAL_NORMAL, kResultsRows, screen_columns(), ' ');
-  run_state().right_block_used = false;
-}
-
 void close_database() {
   RecordBinding& binding = run_state().main_binding;
   if (binding.file_handle < 0) return;
@@ -83,6 +77,12 @@ void dispatch_command(int key) {
       break;
     default: break;
   }
+}
+
+void clear_results_area() {
+  select_w(kMainWindowTag);
+  fill_rect_w(kResultsTop, 1, PAL_NORMAL, kResultsRows, screen_columns(), ' ');
+  run_state().right_block_used = false;
 }
 
 void clear_command() {

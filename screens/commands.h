@@ -1,10 +1,11 @@
 // The main screen's commands: the key bar of every form and the dispatcher that acts on the key
 // that ended a field of the main screen, after the field was stored into the working record and
-// before the cursor moves. The calculator's own commands live here (Clear); Calculate, Extension
-// and the horizon area come from the results area; Conventions (F9) runs the security types screen
-// and reloads the types table; Save, Load, Delete, the browse keys and help belong to components
-// that are not part of the program yet, and their keys have no command until those components are
-// built. Everything works on the run state (run_state.h); nothing throws.
+// before the cursor moves. The calculator's own commands live here (Clear); Calculate (F6), the
+// horizon area (F7) and the extension (F8) come from the results, horizon and extension areas;
+// Save (F2), Delete (F4), Load (F5) and the browse keys from the security database commands
+// (security_screen.h); Conventions (F9) runs the security types screen and reloads the types
+// table; help (F1) is the help viewer's, reached from field entry. Everything works on the run
+// state (run_state.h); nothing throws.
 #pragma once
 
 namespace tarvelin {
@@ -20,5 +21,9 @@ void dispatch_command(int key);
 // repaints the main screen, closes the database if it is open and clears record_current. The
 // remembered settlement date is kept.
 void clear_command();
+
+// Blanks the results area (rows 12 to 23, every column) of the main window, which it selects, and
+// clears the run state's right-block flag, so that the next Calculate paints on an empty area.
+void clear_results_area();
 
 }  // namespace tarvelin

@@ -46,8 +46,7 @@ int offer_par_amount(FieldDescriptor& field) {
 }
 int keep_par_amount(FieldDescriptor& field) {
   RunState& state = run_state();
-  state.record.paramt = field_number(field);
-  state.remembered_par_amount = state.record.paramt;
+  state.record.paramt = remember_number(field, state.remembered_par_amount);
   return 1;
 }
 

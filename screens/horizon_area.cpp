@@ -1,6 +1,5 @@
 #include "screens/horizon_area.h"
 
-#include <cstring>
 
 #include "forms/choice_list.h"
 #include "forms/field_entry.h"
@@ -37,7 +36,7 @@ int offer_horizon_date(FieldDescriptor& field) {
 int check_horizon_date(FieldDescriptor& field) {
   SecurityRecord& r = run_state().record;
   if (!check_date_field(field, r.horizon, r.dhorizon_y, r.dhorizon_m, r.dhorizon_d)) return 0;
-  run_state().remembered_horizon_date.assign(field.text, strnlen(field.text, static_cast<std::size_t>(field.width)));
+  run_state().remembered_horizon_date = field_text(field);
   return 1;
 }
 
@@ -48,8 +47,7 @@ int offer_horizon_value(FieldDescriptor& field) {
 }
 int keep_horizon_value(FieldDescriptor& field) {
   RunState& state = run_state();
-  state.record.hrznvalue = field_number(field);
-  state.remembered_horizon_value = state.record.hrznvalue;
+  state.record.hrznvalue = remember_number(field, state.remembered_horizon_value);
   return 1;
 }
 

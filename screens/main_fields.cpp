@@ -10,6 +10,7 @@
 #include "forms/keys.h"
 #include "forms/message_box.h"
 #include "forms/window.h"
+#include "screens/area_fields.h"
 #include "screens/form_driver.h"
 #include "screens/main_screen.h"
 #include "screens/run_state.h"
@@ -182,7 +183,7 @@ int settle_on_entry(FieldDescriptor& field) {
 
 int settle_input(FieldDescriptor& field) {
   const int key = edit_field(field);
-  if (key != keys::Esc) run_state().remembered_settle.assign(field.text, strnlen(field.text, field.width));
+  if (key != keys::Esc) run_state().remembered_settle = field_text(field);
   return key;
 }
 

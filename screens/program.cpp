@@ -1,5 +1,6 @@
 #include "screens/program.h"
 
+#include <cassert>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -54,10 +55,14 @@ int run_main_form(RecordBinding* binding, int row_mark, int operation) {
   return run_form(operation, binding, state.main_image, state.main_image, 1);
 }
 
-// The key-value-entry handler: lets the user type the values of the binding's key, each on the
-// field of the current form that is bound to the key's segment.
+// The key-value-entry handler: lets the user type the values of the binding's current key (the
+// screen variable the key selection sets), each on the field of the current form that is bound
+// to the key's segment. Returns the key that ended the entry. Requires: the current key is the
+// Security ID or the description.
 int enter_key_values(RecordBinding* binding) {
-  const KeyDef& key = kSecurityKeys[binding->key_number - 1];
+  const int16_t key_number = *binding->variables[1];
+  assert(key_number == kSecurityIdKey || key_number == kSecurityDescriptionKey);
+  const KeyDef& key = kSecurityKeys[key_number - 1];
   const FormDef* form = current_form_def();
   if (form == nullptr) return last_key;
   for (int segment = 0; segment < key.segments && segment < kMaxKeySegments; ++segment) {

@@ -1,9 +1,11 @@
 // The program: where its files are, the start-up of the calculator on a console and its run
-// until the user confirms leaving. Start-up prepares, in order, the record-file layer and its
-// two drivers, the working record, the paths, the security types table (from BONDTYPE, silently
-// keeping the built-in table when the file is missing or short), the toolkit with its two
-// full-screen windows, the painted main screen and the main screen's record-store binding. The
-// run state (run_state.h) holds everything this sets up; nothing here throws.
+// until the user confirms leaving. Start-up prepares, in order, the working record and the
+// two-digit year window of the screens and of the stored dates, the record-file layer with its
+// messages and its two drivers, the paths, the security types table (from BONDTYPE, silently
+// keeping the built-in table when the file is missing or short), the toolkit with the help viewer
+// on TARVELIN.HLP and its two full-screen windows, the painted main screen and the main screen's
+// record-store binding, whose handlers run Save, Load, browse and Delete. The run state
+// (run_state.h) holds everything this sets up; nothing here throws.
 #pragma once
 
 #include <string>

@@ -15,16 +15,10 @@
 #include "engine/bond_calculator.h"
 #include "engine/item_values.h"
 #include "engine/security_record.h"
+#include "forms/form_operation.h"
 #include "store/record_binding.h"
 
 namespace tarvelin {
-
-// Form operations: what a run of a form does with its fields.
-inline constexpr int16_t OP_ADD = -2;        // a new record is typed in
-inline constexpr int16_t OP_EDIT = -3;       // the record's fields are edited
-inline constexpr int16_t OP_KEY_ENTRY = -4;  // only the values of a search key are typed
-inline constexpr int16_t OP_SHOW = -5;       // every field shows its value; nothing is typed
-inline constexpr int16_t OP_CLEAR = -7;      // every field is blanked; nothing is typed
 
 // Special values of current_field.
 inline constexpr int16_t FIELD_LEAVE = -1;

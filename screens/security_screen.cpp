@@ -1,11 +1,9 @@
 #include "screens/security_screen.h"
 
-#include <cstring>
 #include <string>
 
 #include "forms/keys.h"
-#include "forms/palette.h"
-#include "forms/window.h"
+#include "screens/area_fields.h"
 #include "screens/commands.h"
 #include "screens/form_driver.h"
 #include "screens/main_screen.h"
@@ -16,15 +14,9 @@
 namespace tarvelin {
 namespace {
 
-static_assert(OP_EDIT == kRowEdit && OP_SHOW == kRowShow && OP_CLEAR == kRowClear,
-              "the record screen operations run rows with the form driver's operations");
-
 constexpr int kSaveForm = 9;
 constexpr int kLoadForm = 11;
 constexpr int kKeyValueForm = 12;
-// The results area: rows 12 to 23 of the main screen.
-constexpr int kResultsTop = 12;
-constexpr int kResultsRows = 12;
 
 int run_main_binding_form(int form, int operation) {
   RunState& state = run_state();
@@ -35,26 +27,19 @@ int run_main_binding_form(int form, int operation) {
 int run_save_form() { return run_main_binding_form(kSaveForm, OP_EDIT); }
 int run_load_form() { return run_main_binding_form(kLoadForm, OP_EDIT); }
 
-// The main binding's key-value entry works on the binding's key: for Load's search it is the key
-// the user chose, for the rest of the run the Security ID.
-int enter_key_value(int key_number) {
+// Load's search: the main binding's key-value entry types the value of the key the user just
+// chose, on the search-key form.
+int enter_key_value() {
   RunState& state = run_state();
   RecordBinding& binding = state.main_binding;
   select_form(kKeyValueForm);
   draw_key_bar(kKeyValueForm, state.record_current);
-  const int16_t kept = binding.key_number;
-  binding.key_number = static_cast<int16_t>(key_number);
-  const int ended = binding.key_value_entry_handler(&binding);
-  binding.key_number = kept;
-  return ended;
+  return binding.key_value_entry_handler(&binding);
 }
 
 void show_security() {
-  RunState& state = run_state();
   paint_main_screen();
-  select_w(kMainWindowTag);
-  fill_rect_w(kResultsTop, 1, PAL_NORMAL, kResultsRows, screen_columns(), ' ');
-  state.right_block_used = false;
+  clear_results_area();
   run_main_binding_form(kSaveForm, OP_SHOW);
   run_main_binding_form(1, OP_SHOW);
 }
@@ -73,10 +58,6 @@ SecurityDesk desk() {
 bool only_showing() {
   const int operation = run_state().form_operation;
   return operation == OP_SHOW || operation == OP_CLEAR;
-}
-
-std::string name_text(const FieldDescriptor& field) {
-  return std::string(field.text, strnlen(field.text, static_cast<std::size_t>(field.width)));
 }
 
 }  // namespace
@@ -105,12 +86,12 @@ RecordImage* main_record_image() {
 
 int check_save_database_name(FieldDescriptor& field) {
   if (only_showing()) return 1;
-  return check_database_for_save(name_text(field)) ? 1 : 0;
+  return check_database_for_save(field_text(field)) ? 1 : 0;
 }
 
 int check_load_database_name(FieldDescriptor& field) {
   if (only_showing()) return 1;
-  return check_database_exists(name_text(field), field.width) ? 1 : 0;
+  return check_database_exists(field_text(field), field.width) ? 1 : 0;
 }
 
 }  // namespace tarvelin

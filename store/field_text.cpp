@@ -9,6 +9,7 @@
 
 #include "engine/calendar.h"
 #include "forms/picture.h"
+#include "store/record_bytes.h"
 
 namespace tarvelin {
 namespace {
@@ -20,18 +21,6 @@ constexpr std::size_t kTextCapacity = 81;
 
 unsigned char* field_bytes(const RecordBinding& binding, const FieldDef& def) {
   return binding.record + def.offset;
-}
-
-template <typename T>
-T load(const unsigned char* p) {
-  T value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
-template <typename T>
-void store(unsigned char* p, T value) {
-  std::memcpy(p, &value, sizeof value);
 }
 
 void write_text(FieldDescriptor& field, const std::string& text) {
@@ -71,16 +60,16 @@ void record_to_text(FieldDescriptor& field, const RecordBinding& binding, const 
     return;
   }
   switch (def.kind) {
-    case FIELD_INT16: write_text(field, std::to_string(load<int16_t>(p))); break;
-    case FIELD_INT32: write_text(field, std::to_string(load<int32_t>(p))); break;
-    case FIELD_REAL32: write_text(field, number_text(load<float>(p), field.picture)); break;
-    case FIELD_REAL64: write_text(field, number_text(load<double>(p), field.picture)); break;
+    case FIELD_INT16: write_text(field, std::to_string(load_packed<int16_t>(p))); break;
+    case FIELD_INT32: write_text(field, std::to_string(load_packed<int32_t>(p))); break;
+    case FIELD_REAL32: write_text(field, number_text(load_packed<float>(p), field.picture)); break;
+    case FIELD_REAL64: write_text(field, number_text(load_packed<double>(p), field.picture)); break;
     case FIELD_DATE_TEXT: {
       const std::string_view stored(reinterpret_cast<const char*>(p), 6);
       write_text(field, seconds_text(text_to_seconds(stored, kRecordDateTemplate), field.picture));
       break;
     }
-    case FIELD_DATE_SECONDS: write_text(field, seconds_text(load<uint32_t>(p), field.picture)); break;
+    case FIELD_DATE_SECONDS: write_text(field, seconds_text(load_packed<uint32_t>(p), field.picture)); break;
     default: break;  // FIELD_TEXT_PLAIN: neither converted nor filled
   }
 }
@@ -89,10 +78,10 @@ void text_to_record(const FieldDescriptor& field, const RecordBinding& binding, 
   unsigned char* p = field_bytes(binding, def);
   const std::string text(text_of(field));
   switch (def.kind) {
-    case FIELD_INT16: store(p, static_cast<int16_t>(std::atoi(text.c_str()))); break;
-    case FIELD_INT32: store(p, static_cast<int32_t>(std::atol(text.c_str()))); break;
-    case FIELD_REAL32: store(p, static_cast<float>(std::atof(text.c_str()))); break;
-    case FIELD_REAL64: store(p, std::atof(text.c_str())); break;
+    case FIELD_INT16: store_packed(p, static_cast<int16_t>(std::atoi(text.c_str()))); break;
+    case FIELD_INT32: store_packed(p, static_cast<int32_t>(std::atol(text.c_str()))); break;
+    case FIELD_REAL32: store_packed(p, static_cast<float>(std::atof(text.c_str()))); break;
+    case FIELD_REAL64: store_packed(p, std::atof(text.c_str())); break;
     case FIELD_DATE_TEXT: {
       char out[15];
       seconds_to_text(text_to_seconds(text, field.picture ? field.picture : ""), kRecordDateTemplate,
@@ -101,7 +90,7 @@ void text_to_record(const FieldDescriptor& field, const RecordBinding& binding, 
       break;
     }
     case FIELD_DATE_SECONDS:
-      store(p, text_to_seconds(text, field.picture ? field.picture : ""));
+      store_packed(p, text_to_seconds(text, field.picture ? field.picture : ""));
       break;
     default: break;  // text kinds are edited in place; FIELD_TEXT_PLAIN is never stored
   }

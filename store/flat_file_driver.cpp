@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "store/record_bytes.h"
 #include "store/store_ui.h"
 
 namespace tarvelin {
@@ -113,13 +114,6 @@ bool same_key(const KeyField& key, const unsigned char* stored, const unsigned c
          std::memcmp(stored + key.offset, target + key.offset, length) == 0;
 }
 
-template <typename T>
-T value_at(const unsigned char* p) {
-  T value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
 // A partial match: the stored key is equal to or greater than the target.
 bool at_least(const KeyField& key, const unsigned char* stored, const unsigned char* target) {
   const unsigned char* s = stored + key.offset;
@@ -127,11 +121,11 @@ bool at_least(const KeyField& key, const unsigned char* stored, const unsigned c
   switch (key.kind) {
     case FIELD_TEXT:
     case FIELD_DATE_TEXT: return std::memcmp(s, t, measured(key, target)) >= 0;
-    case FIELD_INT16: return value_at<int16_t>(s) >= value_at<int16_t>(t);
+    case FIELD_INT16: return load_packed<int16_t>(s) >= load_packed<int16_t>(t);
     case FIELD_INT32:
-    case FIELD_DATE_SECONDS: return value_at<int32_t>(s) >= value_at<int32_t>(t);
-    case FIELD_REAL32: return value_at<float>(s) >= value_at<float>(t);
-    case FIELD_REAL64: return value_at<double>(s) >= value_at<double>(t);
+    case FIELD_DATE_SECONDS: return load_packed<int32_t>(s) >= load_packed<int32_t>(t);
+    case FIELD_REAL32: return load_packed<float>(s) >= load_packed<float>(t);
+    case FIELD_REAL64: return load_packed<double>(s) >= load_packed<double>(t);
     default: return false;  // plain text keys are never matched by order
   }
 }

@@ -13,6 +13,7 @@
 
 #include "store/day_number.h"
 #include "store/keyed_store_database.h"
+#include "store/record_bytes.h"
 #include "store/store_dictionary.h"
 #include "store/store_ui.h"
 
@@ -127,28 +128,16 @@ uint16_t stored_day_number(const unsigned char* text) {
   return result.value;
 }
 
-template <typename T>
-T load(const unsigned char* p) {
-  T value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
-template <typename T>
-void store(unsigned char* p, T value) {
-  std::memcpy(p, &value, sizeof value);
-}
-
 KeyValue key_value_of(const FieldDef& field, const unsigned char* record) {
   const unsigned char* p = record + field.offset;
   KeyValue value;
   switch (field.kind) {
-    case FIELD_INT16: value.type = SQLITE_INTEGER; value.integer = load<int16_t>(p); break;
-    case FIELD_INT32: value.type = SQLITE_INTEGER; value.integer = load<int32_t>(p); break;
-    case FIELD_DATE_SECONDS: value.type = SQLITE_INTEGER; value.integer = load<uint32_t>(p); break;
+    case FIELD_INT16: value.type = SQLITE_INTEGER; value.integer = load_packed<int16_t>(p); break;
+    case FIELD_INT32: value.type = SQLITE_INTEGER; value.integer = load_packed<int32_t>(p); break;
+    case FIELD_DATE_SECONDS: value.type = SQLITE_INTEGER; value.integer = load_packed<uint32_t>(p); break;
     case FIELD_DATE_TEXT: value.type = SQLITE_INTEGER; value.integer = stored_day_number(p); break;
-    case FIELD_REAL32: value.type = SQLITE_FLOAT; value.real = load<float>(p); break;
-    case FIELD_REAL64: value.type = SQLITE_FLOAT; value.real = load<double>(p); break;
+    case FIELD_REAL32: value.type = SQLITE_FLOAT; value.real = load_packed<float>(p); break;
+    case FIELD_REAL64: value.type = SQLITE_FLOAT; value.real = load_packed<double>(p); break;
     default:
       value.type = SQLITE_BLOB;
       value.bytes.assign(reinterpret_cast<const char*>(p), strnlen(reinterpret_cast<const char*>(p),
@@ -210,11 +199,11 @@ int bind_record(sqlite3_stmt* s, int first, const FileSlot& slot, const unsigned
 void read_field(sqlite3_stmt* s, int column, const FieldDef& field, unsigned char* record) {
   unsigned char* p = record + field.offset;
   switch (field.kind) {
-    case FIELD_INT16: store(p, static_cast<int16_t>(sqlite3_column_int64(s, column))); break;
-    case FIELD_INT32: store(p, static_cast<int32_t>(sqlite3_column_int64(s, column))); break;
-    case FIELD_DATE_SECONDS: store(p, static_cast<uint32_t>(sqlite3_column_int64(s, column))); break;
-    case FIELD_REAL32: store(p, static_cast<float>(sqlite3_column_double(s, column))); break;
-    case FIELD_REAL64: store(p, sqlite3_column_double(s, column)); break;
+    case FIELD_INT16: store_packed(p, static_cast<int16_t>(sqlite3_column_int64(s, column))); break;
+    case FIELD_INT32: store_packed(p, static_cast<int32_t>(sqlite3_column_int64(s, column))); break;
+    case FIELD_DATE_SECONDS: store_packed(p, static_cast<uint32_t>(sqlite3_column_int64(s, column))); break;
+    case FIELD_REAL32: store_packed(p, static_cast<float>(sqlite3_column_double(s, column))); break;
+    case FIELD_REAL64: store_packed(p, sqlite3_column_double(s, column)); break;
     case FIELD_DATE_TEXT:
       stored_date_text(static_cast<uint16_t>(sqlite3_column_int64(s, column)),
                        reinterpret_cast<char*>(p));

@@ -97,13 +97,13 @@ int load_list(RecordBinding& b, RecordScreen& s) {
   const int start = read_start(b);
   if (start == RF_LOCKED) return start;
   if (start != RF_OK) {
-    b.form_run_handler(&b, kRowCurrent, kRowClear);
+    b.form_run_handler(&b, kRowCurrent, OP_CLEAR);
     return start;
   }
 
   free_record_list(s);
   row_of(b) = 0;
-  page_display(b, s, kRowClear);
+  page_display(b, s, OP_CLEAR);
   row_of(b) = 0;
 
   set_messages_off(true);
@@ -267,17 +267,17 @@ void page_display(RecordBinding& binding, RecordScreen& screen, int operation) {
   for (int r = 0; r < rows; ++r) {
     row_of(b) = static_cast<int16_t>(r);
     if (image == nullptr) {
-      if (r < b.rows_per_page) b.form_run_handler(&b, kRowOther, kRowClear);
+      if (r < b.rows_per_page) b.form_run_handler(&b, kRowOther, OP_CLEAR);
       continue;
     }
     copy_into_buffer(b, *image);
     if (r == current_row) on_current_row = image;
     b.form_run_handler(&b, r == current_row ? kRowCurrent : kRowOther,
-                       image->deleted != 0 ? kRowClear : operation);
+                       image->deleted != 0 ? OP_CLEAR : operation);
     image = image->next;
   }
   row_of(b) = current_row;
-  if (operation != kRowClear && on_current_row != nullptr) {
+  if (operation != OP_CLEAR && on_current_row != nullptr) {
     screen.current = on_current_row;
     copy_into_buffer(b, *on_current_row);
   }
@@ -306,7 +306,7 @@ int record_change(RecordBinding& binding, RecordScreen& screen, int group, int o
 
   for (;;) {
     last_key = keys::Enter;
-    b.form_driver(kRowEdit, &b, screen.page, image, group);
+    b.form_driver(OP_EDIT, &b, screen.page, image, group);
     const bool changed = records_differ(b, image->undo->record.data()) != 0;
     if (changed && b.confirm != 0 &&
         ask_yes_no(kRecordScreenHelp, "Update : Abandon Changes ?") == 0) {

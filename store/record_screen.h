@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "forms/form_operation.h"
 #include "store/record_binding.h"
 
 namespace tarvelin {
@@ -28,12 +29,6 @@ inline constexpr int kNoPermission = -100;
 inline constexpr int kRowCurrent = 3;   // the current row, highlighted
 inline constexpr int kRowOther = -1;    // any other row of the page
 inline constexpr int kRowLeaving = 2;   // the row the highlight is leaving
-
-// The form operations these commands run rows with; the same codes as the form driver's OP_EDIT,
-// OP_SHOW and OP_CLEAR, which live with the screens above this layer.
-inline constexpr int kRowEdit = -3;   // the row's fields are edited
-inline constexpr int kRowShow = -5;   // the row shows its record
-inline constexpr int kRowClear = -7;  // the row is blanked
 
 // Help topic of the record screen questions and messages.
 inline constexpr int kRecordScreenHelp = 99;
@@ -61,7 +56,7 @@ struct RecordScreen {
 };
 
 // The command handlers. Each takes the binding, the screen, the group (handed to the form driver
-// by Chg only) and the form operation that redraws rows (kRowShow from a screen of rows).
+// by Chg only) and the form operation that redraws rows (OP_SHOW from a screen of rows).
 // Requires: the binding's file is open, its record buffer, field table, form-run handler and its
 // five variables are set.
 using RecordCommand = int (*)(RecordBinding& binding, RecordScreen& screen, int group, int operation);
@@ -102,8 +97,8 @@ int save_changes(RecordBinding* binding, RecordImage* current);
 int add_record(RecordBinding* binding, RecordImage* list, RecordImage* image);
 
 // Draws the page from the page start: each row of the page with an image shows its record (row
-// mark kRowCurrent on the current row, kRowOther elsewhere; kRowClear for a deleted image), rows
-// past the list's end are cleared. Unless the operation is kRowClear, the current row's image
+// mark kRowCurrent on the current row, kRowOther elsewhere; OP_CLEAR for a deleted image), rows
+// past the list's end are cleared. Unless the operation is OP_CLEAR, the current row's image
 // becomes current and the record buffer takes its record.
 void page_display(RecordBinding& binding, RecordScreen& screen, int operation);
 

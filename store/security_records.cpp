@@ -200,7 +200,7 @@ void load_security(SecurityDesk& desk) {
     if (key < 0) break;
     const int handle = desk.binding.file_handle;
     select_key(handle, key, MATCH_PARTIAL, kSecurityLockRetries);
-    if (desk.screen.enter_key_value(key) == keys::Esc) continue;
+    if (desk.screen.enter_key_value() == keys::Esc) continue;
     if (find_rec(handle, &desk.record) != RF_OK) {
       message_box("Record not found.");
       continue;

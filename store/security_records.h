@@ -31,9 +31,10 @@ struct SecurityScreen {
   int (*run_save_form)() = nullptr;
   // Runs Load's file area (the database name alone); the same answers.
   int (*run_load_form)() = nullptr;
-  // Lets the user type the value of key key_number (1 Security ID, 2 description) into the
-  // working record on that key's field. Returns the key that ended the entry (Esc to go back).
-  int (*enter_key_value)(int key_number) = nullptr;
+  // Lets the user type the value of the binding's current key (the one the key selection just
+  // chose: 1 Security ID, 2 description) into the working record on that key's field. Returns
+  // the key that ended the entry (Esc to go back).
+  int (*enter_key_value)() = nullptr;
   // Shows the working record as a security just loaded or reached: the results area cleared and
   // every field of the main screen and of the file area showing its value.
   void (*show_security)() = nullptr;

@@ -118,7 +118,7 @@ void show_round_label(FieldDescriptor& field) { show_label(field, kRound); }
 
 int check_price_digits(FieldDescriptor& field) {
   const int operation = types_screen_state().services.form_operation();
-  if (operation == kRowShow || operation == kRowClear) return 1;
+  if (operation == OP_SHOW || operation == OP_CLEAR) return 1;
   const std::string text(field.text, strnlen(field.text, static_cast<std::size_t>(field.width)));
   const long digits = std::strtol(text.c_str(), nullptr, 10);
   if (digits >= kFewestPriceDigits && digits <= kMostPriceDigits) return 1;

@@ -76,7 +76,7 @@ void command_loop(const CommandTable& commands) {
     // Enter, mouse presses and releases (their regions have queued any key they stand for) and
     // every other key without a command do nothing.
     const RecordCommand command = command_for(commands, key);
-    if (command != nullptr) command(s.binding, s.screen, kTypesGroup, kRowShow);
+    if (command != nullptr) command(s.binding, s.screen, kTypesGroup, OP_SHOW);
   }
 }
 

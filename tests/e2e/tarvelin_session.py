@@ -42,6 +42,12 @@ class TarvelinSession:
         self.tmux("new-session", "-d", "-s", "e2e", "-x", "80", "-y", "24", "sh", "-c", command)
         return self.wait_for(lambda: "Esc Exit" in self.text(), "the main screen")
 
+    def restart(self):
+        """Ends the terminal session of a program that has ended and starts the program again in
+        the same working folder, so that a second run finds the files the first one left."""
+        self.tmux("kill-session", "-t", "e2e")
+        return self.start()
+
     def stop(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
 
@@ -59,11 +65,14 @@ class TarvelinSession:
     def text(self):
         return "\n".join(self.screen())
 
+    def row(self, row):
+        """The text of a row counted from 1; empty past the screen's last line."""
+        lines = self.screen()
+        return lines[row - 1] if row - 1 < len(lines) else ""
+
     def cells(self, row, column, count):
         """The text at a row and column counted from 1, as the screen layouts give them."""
-        lines = self.screen()
-        line = lines[row - 1] if row - 1 < len(lines) else ""
-        return line.ljust(80)[column - 1:column - 1 + count]
+        return self.row(row).ljust(80)[column - 1:column - 1 + count]
 
     def cursor(self):
         """The cursor's row and column, counted from 1."""
@@ -97,6 +106,14 @@ class TarvelinSession:
         if self.wait_for(lambda: self.cells(row, column, len(text)) == text,
                          f"{what} {text!r} at {row},{column}"):
             print(f"ok: {what} at {row},{column}: {text!r}")
+
+    def shows(self, text):
+        """A predicate for wait_for: the text stands anywhere on the screen."""
+        return lambda: text in self.text()
+
+    def expect_in_row(self, row, text, what):
+        if self.wait_for(lambda: text in self.row(row), f"{what} {text!r} in row {row}"):
+            print(f"ok: {what} in row {row}: {text!r}")
 
     def leave(self):
         """Esc and Yes: the program ends with status 0 and leaves the terminal cleared."""

@@ -255,6 +255,19 @@ INSTANTIATE_TEST_SUITE_P(Keys, SecurityLoadTest,
                                            LoadCase{"empty description", 1, "", "A1"},
                                            LoadCase{"description between two", 1, "Bz", "C1"}));
 
+// Descriptions in another order than the Security IDs: a value typed for the description that
+// landed in the Security ID field would leave the description empty and load B1, the first
+// description.
+TEST_F(SecurityScreenTest, LoadByDescriptionTypesIntoTheDescriptionField) {
+  store({make_security("A1", "Bravo", 1.0), make_security("B1", "Alpha", 2.0),
+         make_security("C1", "Charlie", 3.0)});
+  console.keys({kPeriodicType, keys::F5, keys::Down, keys::Enter, 'B', 'r', keys::Enter});
+  run_and_exit();
+  EXPECT_EQ(text_of(record().id, 9), "A1");
+  EXPECT_EQ(text_of(record().descript, 30), "Bravo");
+  EXPECT_TRUE(run_state().record_current);
+}
+
 TEST_F(SecurityScreenTest, LoadPastEveryKeyFindsNothingAndIsAbandoned) {
   store({make_security("A1", "Alpha")});
   console.keys({kPeriodicType, keys::F5, keys::Enter, 'Z', keys::Enter, keys::Enter, keys::Enter,

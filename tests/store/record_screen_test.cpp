@@ -119,7 +119,7 @@ class RecordScreenTest : public ::testing::Test {
 
   // The form driver's part in Chg: each call runs the next scripted visit of the row.
   int drive(int operation, RecordBinding* b, RecordImage*, RecordImage* current, int) {
-    EXPECT_EQ(operation, kRowEdit);
+    EXPECT_EQ(operation, OP_EDIT);
     EXPECT_FALSE(visits_.empty()) << "the row was edited more often than scripted";
     if (visits_.empty()) return 0;
     const auto visit = visits_.front();
@@ -143,71 +143,71 @@ class RecordScreenTest : public ::testing::Test {
 
 TEST_F(RecordScreenTest, TopShowsTheFirstPageAndNxtScrollsAtItsLastRow) {
   open_with({"R1", "R2", "R3", "R4", "R5"});
-  ASSERT_EQ(record_top(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_top(binding_, screen_, 2, OP_SHOW), RF_OK);
   // The old page is cleared (the buffer holds the record just read), then the list of five is
   // drawn from row 0: the three rows of the page and the two beyond it (the form driver paints
   // only the page's rows).
   const std::vector<Drawn> first_page = {
-      {0, kRowOther, kRowClear, "R1"}, {1, kRowOther, kRowClear, "R1"}, {2, kRowOther, kRowClear, "R1"},
-      {0, kRowCurrent, kRowShow, "R1"}, {1, kRowOther, kRowShow, "R2"}, {2, kRowOther, kRowShow, "R3"},
-      {3, kRowOther, kRowShow, "R4"},  {4, kRowOther, kRowShow, "R5"}};
+      {0, kRowOther, OP_CLEAR, "R1"}, {1, kRowOther, OP_CLEAR, "R1"}, {2, kRowOther, OP_CLEAR, "R1"},
+      {0, kRowCurrent, OP_SHOW, "R1"}, {1, kRowOther, OP_SHOW, "R2"}, {2, kRowOther, OP_SHOW, "R3"},
+      {3, kRowOther, OP_SHOW, "R4"},  {4, kRowOther, OP_SHOW, "R5"}};
   EXPECT_EQ(drawn_, first_page);
   EXPECT_EQ(row(), 0);
   EXPECT_EQ(buffer_name(), "R1");
 
   drawn_.clear();
-  ASSERT_EQ(record_next(binding_, screen_, 2, kRowShow), RF_OK);
-  EXPECT_EQ(drawn_, (std::vector<Drawn>{{0, kRowLeaving, kRowShow, "R1"}, {1, kRowCurrent, kRowShow, "R2"}}));
-  ASSERT_EQ(record_next(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_next(binding_, screen_, 2, OP_SHOW), RF_OK);
+  EXPECT_EQ(drawn_, (std::vector<Drawn>{{0, kRowLeaving, OP_SHOW, "R1"}, {1, kRowCurrent, OP_SHOW, "R2"}}));
+  ASSERT_EQ(record_next(binding_, screen_, 2, OP_SHOW), RF_OK);
   EXPECT_EQ(row(), 2);
 
   // From the page's last row the page moves down by one record.
   drawn_.clear();
-  ASSERT_EQ(record_next(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_next(binding_, screen_, 2, OP_SHOW), RF_OK);
   EXPECT_EQ(row(), 2);
   EXPECT_EQ(current_name(), "R4");
   ASSERT_GE(drawn_.size(), 4u);
-  EXPECT_EQ(drawn_[1], (Drawn{0, kRowOther, kRowShow, "R2"}));
-  EXPECT_EQ(drawn_[3], (Drawn{2, kRowCurrent, kRowShow, "R4"}));
+  EXPECT_EQ(drawn_[1], (Drawn{0, kRowOther, OP_SHOW, "R2"}));
+  EXPECT_EQ(drawn_[3], (Drawn{2, kRowCurrent, OP_SHOW, "R4"}));
   EXPECT_TRUE(ui_.messages.empty());
 }
 
 TEST_F(RecordScreenTest, NxtAtTheEndOfTheFileKeepsTheLastRowCurrent) {
   open_with({"R1", "R2", "R3"});
-  ASSERT_EQ(record_top(binding_, screen_, 2, kRowShow), RF_OK);
-  ASSERT_EQ(record_next(binding_, screen_, 2, kRowShow), RF_OK);
-  ASSERT_EQ(record_next(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_top(binding_, screen_, 2, OP_SHOW), RF_OK);
+  ASSERT_EQ(record_next(binding_, screen_, 2, OP_SHOW), RF_OK);
+  ASSERT_EQ(record_next(binding_, screen_, 2, OP_SHOW), RF_OK);
   drawn_.clear();
-  EXPECT_EQ(record_next(binding_, screen_, 2, kRowShow), RF_NO_MORE);
+  EXPECT_EQ(record_next(binding_, screen_, 2, OP_SHOW), RF_NO_MORE);
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"No more records in " + path_});
   EXPECT_EQ(row(), 2);
   EXPECT_EQ(current_name(), "R3");
   EXPECT_EQ(buffer_name(), "R3");
-  EXPECT_EQ(drawn_.back(), (Drawn{2, kRowCurrent, kRowShow, "R3"}));
+  EXPECT_EQ(drawn_.back(), (Drawn{2, kRowCurrent, OP_SHOW, "R3"}));
   EXPECT_EQ(screen_.images.size(), 3u);
 }
 
 TEST_F(RecordScreenTest, PrvAtTheStartOfTheFileKeepsTheFirstRowCurrent) {
   open_with({"R1", "R2"});
-  ASSERT_EQ(record_top(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_top(binding_, screen_, 2, OP_SHOW), RF_OK);
   drawn_.clear();
-  EXPECT_EQ(record_prev(binding_, screen_, 2, kRowShow), RF_NO_PRIOR);
+  EXPECT_EQ(record_prev(binding_, screen_, 2, OP_SHOW), RF_NO_PRIOR);
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"No prior records in " + path_});
   EXPECT_EQ(row(), 0);
   EXPECT_EQ(buffer_name(), "R1");
-  EXPECT_EQ(drawn_.back(), (Drawn{0, kRowCurrent, kRowShow, "R1"}));
+  EXPECT_EQ(drawn_.back(), (Drawn{0, kRowCurrent, OP_SHOW, "R1"}));
 }
 
 TEST_F(RecordScreenTest, EndShowsTheLastPageWithTheLastRowCurrentAndPrvWalksBack) {
   open_with({"R1", "R2", "R3", "R4", "R5"});
-  ASSERT_EQ(record_end(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_end(binding_, screen_, 2, OP_SHOW), RF_OK);
   EXPECT_EQ(row(), 2);
   EXPECT_EQ(current_name(), "R5");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(screen_.page->record.data()), 2), "R3");
   EXPECT_EQ(variables_[3], 1) << "the direction is forward again after End";
-  ASSERT_EQ(record_prev(binding_, screen_, 2, kRowShow), RF_OK);
-  ASSERT_EQ(record_prev(binding_, screen_, 2, kRowShow), RF_OK);
-  ASSERT_EQ(record_prev(binding_, screen_, 2, kRowShow), RF_OK);  // scrolls up from row 0
+  ASSERT_EQ(record_prev(binding_, screen_, 2, OP_SHOW), RF_OK);
+  ASSERT_EQ(record_prev(binding_, screen_, 2, OP_SHOW), RF_OK);
+  ASSERT_EQ(record_prev(binding_, screen_, 2, OP_SHOW), RF_OK);  // scrolls up from row 0
   EXPECT_EQ(row(), 0);
   EXPECT_EQ(current_name(), "R2");
   EXPECT_EQ(buffer_name(), "R2");
@@ -215,33 +215,33 @@ TEST_F(RecordScreenTest, EndShowsTheLastPageWithTheLastRowCurrentAndPrvWalksBack
 
 TEST_F(RecordScreenTest, TopOnAnEmptyFileClearsTheRowAndAnswersTheEnd) {
   open_with({});
-  EXPECT_EQ(record_top(binding_, screen_, 2, kRowShow), RF_NO_MORE);
+  EXPECT_EQ(record_top(binding_, screen_, 2, OP_SHOW), RF_NO_MORE);
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"No more records in " + path_});
-  EXPECT_EQ(drawn_, (std::vector<Drawn>{{0, kRowCurrent, kRowClear, ""}}));
+  EXPECT_EQ(drawn_, (std::vector<Drawn>{{0, kRowCurrent, OP_CLEAR, ""}}));
   EXPECT_EQ(screen_.page, nullptr);
-  EXPECT_EQ(record_next(binding_, screen_, 2, kRowShow), 0) << "no list: nothing to step";
+  EXPECT_EQ(record_next(binding_, screen_, 2, OP_SHOW), 0) << "no list: nothing to step";
 }
 
 TEST_F(RecordScreenTest, ReachingTheReadLimitSaysSo) {
   binding_.read_limit = 4;
   open_with({"R1", "R2", "R3", "R4", "R5"});
   console_.keys({keys::Enter});
-  ASSERT_EQ(record_top(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_top(binding_, screen_, 2, OP_SHOW), RF_OK);
   EXPECT_TRUE(shown("Read First 4 Matching Records"));
   EXPECT_EQ(screen_.images.size(), 4u);
   // The store stands at the list's start again, so the next step reads the second record.
-  ASSERT_EQ(record_next(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_next(binding_, screen_, 2, OP_SHOW), RF_OK);
   EXPECT_EQ(current_name(), "R2");
 }
 
 TEST_F(RecordScreenTest, WithoutPermissionsTheCommandsDoNothing) {
   open_with({"R1"});
-  ASSERT_EQ(record_top(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_top(binding_, screen_, 2, OP_SHOW), RF_OK);
   binding_.permissions = 0;
   console_.keys({keys::Enter, keys::Enter, keys::Enter});
-  EXPECT_EQ(record_top(binding_, screen_, 2, kRowShow), kNoPermission);
-  EXPECT_EQ(record_next(binding_, screen_, 2, kRowShow), kNoPermission);
-  EXPECT_EQ(record_change(binding_, screen_, 2, kRowShow), kNoPermission);
+  EXPECT_EQ(record_top(binding_, screen_, 2, OP_SHOW), kNoPermission);
+  EXPECT_EQ(record_next(binding_, screen_, 2, OP_SHOW), kNoPermission);
+  EXPECT_EQ(record_change(binding_, screen_, 2, OP_SHOW), kNoPermission);
   EXPECT_TRUE(shown("No Read Permissions"));
   EXPECT_TRUE(shown("No Change Permissions"));
 }
@@ -255,28 +255,28 @@ int16_t stored_code(int handle) {
 
 TEST_F(RecordScreenTest, ChangedRowIsSavedWhenTheUserCompletesItAndConfirms) {
   open_with({"R1", "R2"});
-  ASSERT_EQ(record_top(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_top(binding_, screen_, 2, OP_SHOW), RF_OK);
   visits_.push_back([this](RecordBinding& b, RecordImage* current) {
     buffer_.code = 77;
     EXPECT_EQ(save_changes(&b, current), 1);
   });
   console_.keys({'Y'});  // "Update : Save Changes ?"
-  EXPECT_EQ(record_change(binding_, screen_, 2, kRowShow), 0);
+  EXPECT_EQ(record_change(binding_, screen_, 2, OP_SHOW), 0);
   EXPECT_TRUE(shown("Update : Save Changes ?"));
   EXPECT_FALSE(shown("Update : Abandon Changes ?"));
   EXPECT_EQ(stored_code(binding_.file_handle), 77);
   EXPECT_EQ(reinterpret_cast<const Row*>(screen_.current->record.data())->code, 77);
   EXPECT_EQ(screen_.current->undo, nullptr);
-  EXPECT_EQ(drawn_.back(), (Drawn{0, kRowCurrent, kRowShow, "R1"}));
+  EXPECT_EQ(drawn_.back(), (Drawn{0, kRowCurrent, OP_SHOW, "R1"}));
 }
 
 TEST_F(RecordScreenTest, ChangeLeftWithEscAsksToAbandonAndNoEditsAgain) {
   open_with({"R1"});
-  ASSERT_EQ(record_top(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_top(binding_, screen_, 2, OP_SHOW), RF_OK);
   visits_.push_back([this](RecordBinding&, RecordImage*) { buffer_.code = 42; });
   visits_.push_back([](RecordBinding&, RecordImage*) {});  // back in the row, left again
   console_.keys({'N', 'Y'});  // "Update : Abandon Changes ?" twice
-  EXPECT_EQ(record_change(binding_, screen_, 2, kRowShow), 0);
+  EXPECT_EQ(record_change(binding_, screen_, 2, OP_SHOW), 0);
   EXPECT_TRUE(visits_.empty());
   EXPECT_EQ(buffer_.code, 1) << "the row's old values are back";
   EXPECT_EQ(stored_code(binding_.file_handle), 1);
@@ -284,10 +284,10 @@ TEST_F(RecordScreenTest, ChangeLeftWithEscAsksToAbandonAndNoEditsAgain) {
 
 TEST_F(RecordScreenTest, CompletingAnUnchangedRowSaysNoChangesMade) {
   open_with({"R1"});
-  ASSERT_EQ(record_top(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_top(binding_, screen_, 2, OP_SHOW), RF_OK);
   visits_.push_back([](RecordBinding& b, RecordImage* current) { EXPECT_EQ(save_changes(&b, current), 0); });
   console_.keys({keys::Enter});
-  EXPECT_EQ(record_change(binding_, screen_, 2, kRowShow), 0);
+  EXPECT_EQ(record_change(binding_, screen_, 2, OP_SHOW), 0);
   EXPECT_TRUE(shown("Update : No Changes Made"));
   console_.keys({keys::Enter});
   EXPECT_EQ(save_changes(&binding_, screen_.current), 0) << "outside a change there is no undo copy";
@@ -296,10 +296,10 @@ TEST_F(RecordScreenTest, CompletingAnUnchangedRowSaysNoChangesMade) {
 
 TEST_F(RecordScreenTest, DeletedRowCannotBeChanged) {
   open_with({"R1"});
-  ASSERT_EQ(record_top(binding_, screen_, 2, kRowShow), RF_OK);
+  ASSERT_EQ(record_top(binding_, screen_, 2, OP_SHOW), RF_OK);
   screen_.current->deleted = 1;
   console_.keys({keys::Enter});
-  EXPECT_EQ(record_change(binding_, screen_, 2, kRowShow), 0);
+  EXPECT_EQ(record_change(binding_, screen_, 2, OP_SHOW), 0);
   EXPECT_TRUE(shown("Fatal : Already Deleted"));
   EXPECT_TRUE(visits_.empty());
 }
