@@ -239,6 +239,8 @@ class Watchdog {
 // True while the exit question's box is open: its text with the Yes and No buttons under it (the
 // question's help topic shows the same text, without the buttons).
 bool asks_to_exit(const MemoryConsole& console) {
+  // The key bar of a question comes first: one row to read for most keys.
+  if (console.row_text(console.rows()).find("Accept  Esc Exit") == std::string::npos) return false;
   for (int row = 1; row + 2 <= console.rows(); ++row)
     if (console.row_text(row).find("| Exit the TARVELIN? |") != std::string::npos)
       return console.row_text(row + 2).find("Yes  No") != std::string::npos;
@@ -306,11 +308,13 @@ class MonkeyTest : public ::testing::Test {
     console.keys({keys::Enter, keys::F10});
 
     long generated = 0, leaving = 0;
-    std::string last_screen;  // the screen as the last key was read, for a failure report
+    auto screen = [&console] {
+      std::string text;
+      for (int row = 1; row <= console.rows(); ++row) text += console.row_text(row) + "\n";
+      return text;
+    };
     console.on_read([&] {
       watchdog.key_read();
-      last_screen.clear();
-      for (int row = 1; row <= console.rows(); ++row) last_screen += console.row_text(row) + "\n";
       if (console.script_left() > 0) return;
       const bool asked_to_exit = asks_to_exit(console);
       if (generated < keys) {
@@ -321,17 +325,18 @@ class MonkeyTest : public ::testing::Test {
       }
       if (++leaving > kLeavingBudget) {
         std::fprintf(stderr, "\nmonkey: Esc and Yes did not end the program in %ld keys; %s\n%s",
-                     kLeavingBudget, stream.report().c_str(), last_screen.c_str());
+                     kLeavingBudget, stream.report().c_str(), screen().c_str());
         std::_Exit(1);
       }
       stream.add_key(console, asked_to_exit ? 'Y' : keys::Esc);
     });
     run_main_screen();
+    const std::string left_on_screen = screen();
     end_program();
     g_running = nullptr;
 
     EXPECT_EQ(generated, keys) << "the program ended before its stream; " << stream.report()
-                             << "\nthe screen at the last key:\n" << last_screen;
+                             << "\nthe screen it left:\n" << left_on_screen;
     ASSERT_TRUE(fs::exists(folder_ / "TARVELIN.DAT")) << "the first Save made no database; seed " << seed;
     for (const char* name : {"TARVELIN.DAT", "TARVELIN.K01"})
       EXPECT_EQ(integrity_of(folder_ / name), "ok") << name << "; " << stream.report();
