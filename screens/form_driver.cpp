@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <utility>
 
 #include "forms/field_entry.h"
 #include "forms/keys.h"
@@ -280,7 +281,17 @@ int move_cursor(int operation, RecordBinding* binding, int key, int field, int g
       return right != 0 ? right : field;
     }
     case keys::F10: return 1;
-    case keys::MRelease: return state.mouse_target > 0 ? state.mouse_target : field;
+    case keys::MRelease: {
+      // The target is the hit of this release only: a list closed by a release, or a release
+      // after the form changed, leaves the cursor where it is; but a show-only field passes
+      // the key that reached it on, so there the release moves on as Enter, lest the cursor
+      // stand on that field for ever.
+      const int target = std::exchange(state.mouse_target, int16_t{0});
+      if (target > 0 && target <= form_field_count() && in_group(target, group) &&
+          descriptor(target).input != nullptr)
+        return target;
+      return descriptor(field).input == nullptr ? enter_move(operation, binding, field, group) : field;
+    }
     default: break;
   }
   if (browse_or_record_key(key)) return state.record_current ? field_after_record_change() : field;

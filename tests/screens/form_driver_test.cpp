@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/window.h"
+#include "screens/horizon_area.h"
 #include "tests/screens/calculator_fixture.h"
 
 namespace tarvelin {
@@ -86,6 +87,27 @@ TEST_F(CursorMoveTest, MouseReleaseGoesToTheFieldUnderTheMouse) {
   // Coupons Per Year of the discount form has no editor: a click there is no hit.
   select_form(2);
   EXPECT_FALSE(form_field_at(11, 66));
+}
+
+TEST_F(CursorMoveTest, AReleaseMovesOnlyToTheFieldItsOwnHitFound) {
+  select_form(4);
+  ASSERT_TRUE(form_field_at(7, 36));
+  EXPECT_EQ(move(keys::MRelease, 2), 6);
+  EXPECT_EQ(move(keys::MRelease, 2), 2) << "a later release without a hit, as a list's, stays";
+  // A hit on the main form's Tax Rate (Gain), field 14, then the four-field horizon form: a
+  // release that ends a field there must not send the cursor to a field the form does not have.
+  ASSERT_TRUE(form_field_at(8, 66));
+  register_horizon_form();
+  select_form(8);
+  EXPECT_EQ(move(keys::MRelease, 3), 3);
+  // Coupons Per Year of form 3 is shown only, and the key that reached it ends it again: a
+  // release that reached it moves on, and a hit noted on form 4's twelfth field (Call Price)
+  // does not lead back to it.
+  select_form(4);
+  ASSERT_TRUE(form_field_at(6, 66));
+  select_form(3);
+  EXPECT_EQ(move(keys::MRelease, 12), FIELD_PAST_END);
+  EXPECT_EQ(move(keys::MRelease, 12), FIELD_PAST_END);
 }
 
 // Journeys through the main loop.
