@@ -27,7 +27,8 @@ namespace {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 24;
-constexpr const char* kTooSmall = "TARVELIN needs a terminal of 80 x 24: enlarge it, or press Esc to leave";
+// Short enough to stand whole on a terminal of 64 columns or more.
+constexpr const char* kTooSmall = "TARVELIN needs a terminal of 80 x 24: enlarge it or press Esc";
 
 // PC colour numbers (blue 1, green 2, cyan 3, red 4, ...) in curses' order.
 constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
