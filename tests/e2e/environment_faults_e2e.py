@@ -8,7 +8,6 @@ back at the end.
 
   environment_faults_e2e.py PROGRAM
 """
-import ast
 import os
 import random
 import re
@@ -20,28 +19,14 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+from faults_e2e import FaultSession  # noqa: E402  (found through the path set just above)
+
 COMPANIONS = ("BONDTYPE", "TARVELIN.HLP", "bond.dbd")
 ROW_BYTES = 52
 NAME_BYTES = 40
 ROWS = 15
 NO_ONE = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
 HELP_FAILED = "Unable to load requested help topic"
-
-
-def load_fault_session():
-    """The fault journeys' session class. Their script runs its own journeys when it is loaded,
-    so only its definitions are taken here: the statement that calls main() is left out."""
-    path = os.path.join(HERE, "faults_e2e.py")
-    with open(path) as f:
-        tree = ast.parse(f.read(), path)
-    tree.body = [node for node in tree.body
-                 if not (isinstance(node, ast.Expr) and isinstance(node.value, ast.Call))]
-    namespace = {"__name__": "faults_e2e", "__file__": path}
-    exec(compile(tree, path, "exec"), namespace)
-    return namespace["FaultSession"]
-
-
-FaultSession = load_fault_session()
 
 
 class EnvironmentSession(FaultSession):
