@@ -195,7 +195,10 @@ void load_security(SecurityDesk& desk) {
   assert(desk.binding.key_selection_handler != nullptr);
   const SecurityRecord saved = desk.record;
   while (desk.screen.run_load_form() == 1) {
-    if (!open_database(desk)) continue;
+    // The Load form takes no typing, so going back to it after a failed open would open the
+    // same refused file again and again: a file held by another program or not a security
+    // database abandons the Load once its message has been shown.
+    if (!open_database(desk)) break;
     const int key = desk.binding.key_selection_handler(&desk.binding);
     if (key < 0) break;
     const int handle = desk.binding.file_handle;

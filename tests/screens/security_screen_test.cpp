@@ -338,5 +338,32 @@ TEST_F(SecurityScreenTest, DatabaseHeldByAnotherCopyOfTheProgramGivesLockedNotAH
   EXPECT_EQ(text_of(all[0].id, 9), "A1");
 }
 
+// A Load whose open is refused (the database held wholly by another program, or a file that is
+// no security database) shows why once and returns to the main screen with the security as it
+// was: the Load form takes no typing, so trying the open again would repeat the refusal for ever.
+TEST_F(SecurityScreenTest, LoadOfADatabaseThatCannotBeOpenedIsAbandonedAtOnce) {
+  store({make_security("A1", "Alpha")});
+  OtherProgram other;
+  ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+  console.keys({kPeriodicType, keys::F5, keys::Enter});  // "Record in File TARVELIN is locked"
+  run_and_exit();
+  ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+  EXPECT_TRUE(seen("Record in File TARVELIN is locked"));
+  EXPECT_FALSE(seen("Key Selection"));
+  EXPECT_FALSE(run_state().record_current);
+  EXPECT_EQ(int{record().sectype}, 3);
+  EXPECT_EQ(text_of(record().id, 9), "");
+}
+
+TEST_F(SecurityScreenTest, LoadOfAForeignDatabaseFileIsAbandonedAtOnce) {
+  for (const char* name : {"TARVELIN.DAT", "TARVELIN.K01"}) std::ofstream(name) << "not a database\n";
+  console.keys({kPeriodicType, keys::F5, keys::Enter, keys::Enter});  // the store's report, the layer's
+  run_and_exit();
+  EXPECT_TRUE(seen("file is not a database"));
+  EXPECT_FALSE(seen("Key Selection"));
+  EXPECT_FALSE(run_state().record_current);
+  EXPECT_EQ(int{record().sectype}, 3);
+}
+
 }  // namespace
 }  // namespace tarvelin

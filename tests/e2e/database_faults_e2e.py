@@ -1,0 +1,387 @@
+#!/usr/bin/env python3
+"""Faults of the security database under the real program in tmux: a full disk during a Save,
+read-only database files and a read-only folder, a second program and an outside writer holding
+the database, and a foreign or damaged TARVELIN.DAT. Each journey must end in a clear message on
+the screen, the record on the screen kept, the securities stored before intact and loadable, the
+database files untouched where they must not be written, and a normal exit (status 0, terminal
+cleared).
+
+  database_faults_e2e.py PROGRAM [JOURNEY...]
+
+Runs as root (mounting a small file system, running the program as user nobody).
+"""
+import hashlib
+import itertools
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+
+from faults_e2e import FaultSession, check_database  # noqa: E402  (found through the path above)
+
+DATABASE = ("TARVELIN.DAT", "TARVELIN.K01")
+COMPANIONS = ("BONDTYPE", "TARVELIN.HLP", "bond.dbd")
+SESSION_NUMBERS = itertools.count(1)
+AS_NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+class DatabaseSession(FaultSession):
+    """A session that also tries Saves that may fail, answers the messages they show and loads
+    securities back; optionally runs the program as user nobody."""
+
+    def __init__(self, program, work, as_nobody=False):
+        super().__init__(program, work=work)
+        # A tmux server of its own even where a finished session's object id comes round again.
+        self.socket += f"-{next(SESSION_NUMBERS)}"
+        if as_nobody:
+            self.program = " ".join(AS_NOBODY + [self.program])
+
+    def main_screen(self):
+        return self.wait_for(lambda: "F2 Sav" in self.row(24), "the main screen's key bar")
+
+    def try_save(self, security_id, question=None):
+        """Types a security of type 3 and presses Enter on the Save form's last field; a question
+        expected before the form is answered Yes."""
+        self.key("F10")
+        self.main_screen()
+        self.key("3", literal=True)
+        self.wait_for(self.shows("3 Agency"), "the security type")
+        self.key("F2")
+        if question is not None:
+            self.answer_message(question, "the question before the Save form", answer="y")
+        self.wait_for(lambda: "Tab Back" in self.row(24), "the Save form")
+        self.type_text(security_id)
+        self.key("Enter")
+        self.type_text("Fault " + security_id)
+        self.key("Enter")
+
+    def answer_message(self, text, what, answer="Enter"):
+        """Waits for a message box or question holding the text and answers it (Enter unless
+        told); five seconds is far beyond any answer the program owes, locked or not."""
+        if self.wait_for(self.shows(text), f"{what}: {text!r}", timeout=5.0):
+            print(f"ok: {what}: {text!r}")
+            self.key(answer, literal=len(answer) == 1)
+            self.wait_for(lambda: text not in self.text(), f"the message {text!r} to close")
+
+    def back_to_main_screen(self, security_id):
+        """Esc on the form shown again after a refused Save or Load: the main screen comes back
+        with the security still on it."""
+        self.key("Escape")
+        if self.main_screen():
+            self.expect_in_row(11, security_id, "the security kept on the screen")
+            self.expect_in_row(11, "Fault " + security_id, "its description kept")
+
+    def load(self, security_id):
+        """Loads a security by its Security ID; True when it stands on the screen."""
+        self.key("F10")
+        self.main_screen()
+        self.key("F5")
+        if not self.wait_for(self.shows("Key Selection"), "the key selection list"):
+            return False
+        self.key("Enter")  # Security ID
+        self.type_text(security_id)
+        self.key("Enter")
+        return self.wait_for(lambda: security_id in self.row(11) and "Fault " + security_id in self.row(11)
+                             and self.key_bar_has_del(), f"{security_id} loaded")
+
+    def load_all(self, ids):
+        for security_id in ids:
+            if self.load(security_id):
+                print(f"ok: {security_id} loads")
+
+
+def digests(folder):
+    result = {}
+    for name in DATABASE:
+        path = os.path.join(folder, name)
+        with open(path, "rb") as f:
+            result[name] = hashlib.sha256(f.read()).hexdigest()
+    return result
+
+
+def expect_unchanged(s, before, what):
+    after = digests(s.work)
+    if after != before:
+        s.fail(f"{what}: the database files were written")
+    else:
+        print(f"ok: {what}: the database files' bytes are unchanged")
+
+
+def stored_ids(folder):
+    result = subprocess.run(["sqlite3", os.path.join(folder, "TARVELIN.DAT"), "SELECT id FROM bond"],
+                            capture_output=True, text=True)
+    return set(result.stdout.split())
+
+
+# --- 1. A full disk ---------------------------------------------------------------------------
+def full_disk(program):
+    """Saves on a 256 KiB file system filled to the last byte: the Save is refused with the
+    store's words, the security stays on the screen, the stored ones stay whole; once room is
+    made the same Save succeeds."""
+    work = tempfile.mkdtemp(prefix="tarvelin-full-")
+    s = DatabaseSession(program, work)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", work],
+                             capture_output=True, text=True)
+    if mounted.returncode != 0:
+        s.fail(f"cannot mount a small file system: {mounted.stderr.strip()}")
+        return s
+    reported = []
+    filler = os.path.join(work, "filler")
+    try:
+        s.start()
+        for n, sid in enumerate(("D1", "D2")):
+            if s.save(sid, first=n == 0):
+                reported.append(sid)
+        subprocess.run(["dd", "if=/dev/zero", f"of={filler}", "bs=4k"], capture_output=True)
+        before = digests(work)
+        s.try_save("D3")
+        s.answer_message("database or disk is full", "the store's report of the full disk")
+        s.answer_message("Ret Code ADD", "the layer's report of the refused add")
+        s.back_to_main_screen("D3")
+        expect_unchanged(s, before, "the refused Save")
+        if "D3" in stored_ids(work):
+            s.fail("the refused Save is stored")
+        os.remove(filler)
+        s.key("F2")  # the security kept on the screen, saved again with room on the disk
+        s.wait_for(lambda: "Tab Back" in s.row(24), "the Save form")
+        s.key("Enter")
+        s.key("Enter")
+        if s.wait_for(s.key_bar_has_del, "the Save with room again"):
+            reported.append("D3")
+        s.load_all(reported)
+        s.leave()
+    finally:
+        s.stop()
+        check_database(s, reported)
+        subprocess.run(["umount", work], capture_output=True)
+        shutil.rmtree(work, ignore_errors=True)
+    return s
+
+
+# --- 2. Read-only files and folder ------------------------------------------------------------
+def program_copy_for_nobody(program, folder):
+    """The program and its companion files copied where user nobody can run and read them."""
+    os.makedirs(folder)
+    source = os.path.dirname(os.path.abspath(program))
+    for name in (os.path.basename(program),) + COMPANIONS:
+        shutil.copy2(os.path.join(source, name), folder)
+    os.chmod(folder, 0o755)
+    return os.path.join(folder, os.path.basename(program))
+
+
+def read_only(program):
+    """As user nobody: read-only database files refuse Save and Load with clear messages; in a
+    read-only folder Save is refused and Load still works; a new database cannot be made there.
+    Nothing stored before is lost or changed."""
+    root = tempfile.mkdtemp(prefix="tarvelin-ro-")
+    os.chmod(root, 0o755)
+    copy = program_copy_for_nobody(program, os.path.join(root, "bin"))
+    work = os.path.join(root, "work")
+    os.makedirs(work)
+    shutil.chown(work, "nobody", "nogroup")
+    s = DatabaseSession(copy, work, as_nobody=True)
+    reported = []
+    try:
+        s.start()
+        for n, sid in enumerate(("R1", "R2")):
+            if s.save(sid, first=n == 0):
+                reported.append(sid)
+        s.leave()
+
+        # Read-only files in a folder the program may write.
+        for name in DATABASE:
+            os.chmod(os.path.join(work, name), 0o444)
+        before = digests(work)
+        s.restart()
+        s.try_save("R3")
+        s.answer_message("attempt to write a readonly database", "the store's report of read-only files")
+        s.answer_message("Ret Code ADD", "the layer's report of the refused add")
+        s.back_to_main_screen("R3")
+        s.key("F5")
+        s.answer_message("Unable to read or write database", "Load of read-only files")
+        s.main_screen()
+        expect_unchanged(s, before, "read-only files")
+        s.leave()
+
+        # Files the program may write in a folder it may not.
+        for name in DATABASE:
+            os.chmod(os.path.join(work, name), 0o644)
+        os.chmod(work, 0o555)
+        s.restart()
+        s.try_save("R4")
+        s.answer_message("attempt to write a readonly database", "the store's report of the read-only folder")
+        s.answer_message("Ret Code ADD", "the layer's report of the refused add")
+        s.back_to_main_screen("R4")
+        expect_unchanged(s, before, "a read-only folder")
+        s.load_all(reported)
+        s.leave()
+
+        # No database yet, and a read-only folder to make it in.
+        os.chmod(work, 0o755)
+        for name in DATABASE:
+            os.remove(os.path.join(work, name))
+        os.chmod(work, 0o555)
+        s.restart()
+        s.try_save("R5", question="Create it?")
+        s.answer_message("Error in d_open call for file TARVELIN.DAT", "a database that cannot be made")
+        s.answer_message("unable to open database file", "the store's report")
+        s.answer_message("Ret Code OPEN", "the layer's report of the refused open")
+        s.back_to_main_screen("R5")
+        if any(os.path.exists(os.path.join(work, name)) for name in DATABASE):
+            s.fail("database files appeared in a read-only folder")
+        s.leave()
+    finally:
+        s.stop()
+        os.chmod(work, 0o755)
+        shutil.rmtree(root, ignore_errors=True)
+    return s
+
+
+# --- 3. The database held by another ----------------------------------------------------------
+def held(program):
+    """Two programs on one folder while an outside connection holds the database, first for
+    writing only, then wholly: Save and Load say the record is locked, at once and without a
+    hang; once it lets go, a Save in one program is loaded in the other."""
+    work = tempfile.mkdtemp(prefix="tarvelin-held-")
+    first = DatabaseSession(program, work)
+    second = DatabaseSession(program, work)
+    reported = []
+    try:
+        first.start()
+        if first.save("H1", first=True):
+            reported.append("H1")
+        second.start()
+        for lock in ("IMMEDIATE", "EXCLUSIVE"):
+            holder = sqlite3.connect(os.path.join(work, "TARVELIN.DAT"), isolation_level=None)
+            holder.execute("ATTACH DATABASE ? AS k01", (os.path.join(work, "TARVELIN.K01"),))
+            holder.execute(f"BEGIN {lock}")
+            holder.execute("SELECT count(*) FROM main.sqlite_master").fetchall()
+            holder.execute("SELECT count(*) FROM k01.sqlite_master").fetchall()
+            first.try_save("H2")
+            first.answer_message("Record in File TARVELIN is locked", f"Save under a {lock} hold")
+            first.back_to_main_screen("H2")
+            if lock == "EXCLUSIVE":
+                second.key("F5")
+                second.answer_message("Record in File TARVELIN is locked", "Load under an EXCLUSIVE hold")
+                second.main_screen()
+            else:
+                second.load_all(["H1"])
+            holder.execute("ROLLBACK")
+            holder.close()
+        first.key("F2")  # the same security, saved once the holder has let go
+        first.wait_for(lambda: "Tab Back" in first.row(24), "the Save form")
+        first.key("Enter")
+        first.key("Enter")
+        if first.wait_for(first.key_bar_has_del, "the Save after the holder let go"):
+            reported.append("H2")
+        second.load_all(["H2", "H1"])
+        first.leave()
+        second.leave()
+    finally:
+        first.stop()
+        second.stop()
+        check_database(first, reported)
+        shutil.rmtree(work, ignore_errors=True)
+    first.failures += second.failures
+    return first
+
+
+# --- 4. A foreign or damaged database ---------------------------------------------------------
+def text_files(work):
+    for name in DATABASE:
+        with open(os.path.join(work, name), "w") as f:
+            f.write("Settlement,Maturity,Coupon\n06-15-93,06-15-03,7.25\n" * 40)
+    return "file is not a database"
+
+
+def other_database(work):
+    for name in DATABASE:
+        db = sqlite3.connect(os.path.join(work, name))
+        db.execute("CREATE TABLE bond (id TEXT, price REAL)")
+        db.execute("INSERT INTO bond VALUES ('F1', 99.5)")
+        db.commit()
+        db.close()
+    return "is not a security database"
+
+
+def damaged_copy(program):
+    """Our own database with the page of its records overwritten."""
+    def make(work):
+        s = DatabaseSession(program, work)
+        try:
+            s.start()
+            s.save("F1", first=True)
+            s.leave()
+        finally:
+            s.stop()
+        with open(os.path.join(work, "TARVELIN.DAT"), "r+b") as f:
+            f.seek(4096)  # the second page, the root of the records' table
+            f.write(b"\xa5" * 512)
+        return "database disk image is malformed"
+    return make
+
+
+def foreign(program):
+    """Load and Save on a TARVELIN.DAT that is text, another program's SQLite database, or a
+    damaged copy of ours: each shows the store's words for it, never writes the files, and the
+    program goes on to a normal exit."""
+    failures = []
+    for what, make in (("a text file", text_files), ("another SQLite database", other_database),
+                       ("a damaged copy", damaged_copy(program))):
+        work = tempfile.mkdtemp(prefix="tarvelin-foreign-")
+        reason = make(work)
+        before = digests(work)
+        s = DatabaseSession(program, work)
+        try:
+            s.start()
+            s.key("F5")
+            if s.wait_for(lambda: reason in s.text() or "Key Selection" in s.text(), f"Load on {what}"):
+                if "Key Selection" in s.text():  # the damage lies past the tables: the read fails
+                    s.key("Enter")
+                    s.key("Enter")
+                    s.answer_message(reason, f"reading {what}")
+                    s.answer_message("Ret Code FIND", "the layer's report of the failed find")
+                    s.answer_message("Record not found.", "the end of the Load")
+                    s.wait_for(s.shows("Key Selection"), "the key selection list again")
+                    s.key("Escape")
+                else:
+                    s.answer_message(reason, f"Load on {what}")
+                    s.answer_message("Ret Code OPEN", "the layer's report of the refused open")
+            s.main_screen()
+            s.try_save("F2")
+            s.answer_message(reason, f"Save on {what}")
+            s.answer_message("Ret Code", "the layer's report")
+            s.back_to_main_screen("F2")
+            expect_unchanged(s, before, what)
+            s.leave()
+        finally:
+            s.stop()
+            shutil.rmtree(work, ignore_errors=True)
+        failures += s.failures
+    s.failures = failures
+    return s
+
+
+def main():
+    program = sys.argv[1]
+    journeys = (full_disk, read_only, held, foreign)
+    chosen = [j for j in journeys if j.__name__ in sys.argv[2:]] or journeys
+    failed = False
+    for journey in chosen:
+        started = time.time()
+        session = journey(program)
+        print(f"{journey.__name__}: {time.time() - started:.1f} s")
+        print(f"{journey.__name__}: {'FAILED' if session.failures else 'passed'}")
+        failed = failed or bool(session.failures)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
