@@ -70,6 +70,12 @@ void read_reports(int fd, Saved& saved) {
   }
 }
 
+// Waits for the child's first report (or its end) and records it.
+void read_first_report(int fd, Saved& saved) {
+  int n = 0;
+  if (read(fd, &n, sizeof n) == sizeof n && n > 0) saved.added.insert(n);
+}
+
 std::string integrity(sqlite3* db, const char* schema) {
   sqlite3_stmt* s = nullptr;
   std::string sql = std::string("PRAGMA ") + schema + ".integrity_check";
@@ -117,6 +123,10 @@ TEST(KeyedStoreCrashTest, KilledSavesLoseNothingReportedAndLeaveSoundFiles) {
       save_until_killed(path, round * kSavesPerChildAtMost + 1, pipe_fds[1]);
     }
     close(pipe_fds[1]);
+    // Every other round the clock starts at the child's first reported save, so that kills land
+    // among saves however slowly a loaded machine or a sanitizer build opens the database; the
+    // other rounds also kill during the opening and the first save.
+    if (round % 2 == 1) read_first_report(pipe_fds[0], saved);
     std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms(random)));
     kill(child, SIGKILL);
     int status = 0;
