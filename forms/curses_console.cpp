@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -419,7 +418,6 @@ TerminalConsoleResult open_terminal_console() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return {nullptr, "TARVELIN runs in a terminal: standard input and output must both be one."};
   if (open_console) return {nullptr, "The terminal is already in use."};
-  std::setlocale(LC_ALL, "");
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   tcgetattr(STDIN_FILENO, &restore_state.modes);
   restore_state.length = 0;

@@ -26,7 +26,8 @@ struct TerminalConsoleResult {
 
 // Opens the terminal on standard input and output. Fails (with a message for the error output)
 // when either is not a terminal or the terminal type is unknown. At most one terminal console
-// exists at a time.
+// exists at a time. Requires: use_program_locale (program_locale.h) has run, so that the
+// terminal gets UTF-8 where the user's locale is UTF-8.
 TerminalConsoleResult open_terminal_console();
 
 }  // namespace tarvelin
