@@ -52,6 +52,18 @@ class EnvironmentSession(FaultSession):
     def path(self, name):
         return os.path.join(self.folder, name)
 
+    def price_bill(self, rate):
+        """With the Treasury bill type chosen: settled 2 January, maturing 2 April 1992, at the
+        discount rate typed as `rate`; Discount from the basis list, then Calculate. True when
+        the basis list opened."""
+        for keys in ("010292", "040292", rate):
+            self.type_text(keys)
+            self.key("Enter")
+        opened = self.wait_for(self.shows("Basis"), "the trade basis list")
+        self.key("Enter")
+        self.key("F6")
+        return opened
+
     def start(self, columns=80, rows=24, ready="Esc Exit"):
         """Starts the program on a terminal of the given size and waits for `ready` on it."""
         if os.path.exists(self.status_file):
@@ -327,12 +339,7 @@ def codes_out_of_range(program):
         # Type 0 now follows its built-in row: a discount bill with seven price digits.
         s.key("0", literal=True)
         s.expect(3, 4, "0 US Treasury Bill", "security type")
-        for keys in ("010292", "040292", "4"):
-            s.type_text(keys)
-            s.key("Enter")
-        s.wait_for(s.shows("Basis"), "the trade basis list")
-        s.key("Enter")
-        s.key("F6")
+        s.price_bill("4")
         s.expect(16, 17, "  98.9888889", "the bill priced by its built-in conventions")
         s.leave()
         s.expect_restored()
@@ -428,12 +435,7 @@ def no_colours(program):
                 s.expect(5, 3, "|0 US Treasury Bill", "the first type between ASCII borders")
             s.key("Enter")
             s.expect(3, 4, "0 US Treasury Bill", "security type")
-            for keys in ("010292", "040292", "4"):
-                s.type_text(keys)
-                s.key("Enter")
-            s.wait_for(s.shows("Basis"), "the trade basis list")
-            s.key("Enter")
-            s.key("F6")
+            s.price_bill("4")
             s.expect(16, 17, "  98.9888889", "the dollar price without colours")
             s.expect(19, 19, "    4.108%", "the bond equivalent yield without colours")
             odd = sorted({ch for ch in s.text() if ord(ch) > 126})
@@ -492,16 +494,13 @@ def comma_decimal_locale(program):
         try:
             if not s.start():
                 return sessions
-            # The bill: 100 - 4.25 x 91 / 360 = 98.9256944, and .9256944 x 32 = 29.62 32nds.
-            s.key("0", literal=True)
+            # The character type follows the user: the type list has its UTF-8 border (Enter
+            # there keeps type 0, the Treasury bill).
+            if s.type_list():
+                print(f"ok: the type list has its UTF-8 border under {COMMA_LOCALE}")
             s.expect(3, 4, "0 US Treasury Bill", "security type")
-            for keys in ("010292", "040292", "4.25"):
-                s.type_text(keys)
-                s.key("Enter")
-            if s.wait_for(s.shows("Basis"), "the trade basis list") and "\u250c" not in s.text():
-                s.fail("the trade basis list has no UTF-8 border under " + COMMA_LOCALE)
-            s.key("Enter")
-            s.key("F6")
+            # The bill: 100 - 4.25 x 91 / 360 = 98.9256944, and .9256944 x 32 = 29.62 32nds.
+            s.price_bill("4.25")
             s.expect(16, 17, "  98.9256944", "the dollar price")
             s.expect(16, 31, "(29.62 32nds)", "the price in 32nds")
             s.expect(17, 19, "    4.250%", "the discount rate")
