@@ -3,10 +3,10 @@
 // two-digit year window of the screens and of the stored dates, the record-file layer with its
 // messages and its two drivers, the paths, the security types table (from BONDTYPE, silently
 // keeping the built-in table when the file is missing or short, and the built-in row of a type
-// whose codes are out of range, which the run names before its first key), the toolkit with the help viewer
-// on TARVELIN.HLP and its two full-screen windows, the painted main screen and the main screen's
-// record-store binding, whose handlers run Save, Load, browse and Delete. The run state
-// (run_state.h) holds everything this sets up; nothing here throws.
+// whose codes are out of range, which the run names before its first key), the toolkit with the
+// help viewer on TARVELIN.HLP and its two full-screen windows, the painted main screen and the
+// main screen's record-store binding, whose handlers run Save, Load, browse and Delete. The run
+// state (run_state.h) holds everything this sets up; nothing here throws.
 #pragma once
 
 #include <string>

@@ -1,8 +1,9 @@
 // The security types table: fifteen rows that give each security type its coupon type,
 // accounting basis, yield method, rounding method and price digits, with the built-in defaults,
-// the loader of the file BONDTYPE (15 rows of 52 bytes, no header) and the copying of a row's
-// conventions into a SecurityRecord. The program has one table, owned here and reached through
-// security_types(); only load() writes it. Every call returns a value; none throws, allocates on
+// the loader of the file BONDTYPE (15 rows of 52 bytes, no header; a row with codes out of range
+// keeps its built-in conventions) and the copying of a row's conventions into a SecurityRecord.
+// The program has one table, owned here and reached through security_types(); only load() writes
+// its rows. Every call returns a value; none throws, allocates on
 // the heap or reads outside the table, whatever the file or the record holds.
 #pragma once
 

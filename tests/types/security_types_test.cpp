@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -128,9 +129,11 @@ std::vector<char> bytes_of(const SecurityTypeRows& rows) {
 class SecurityTypesLoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("security_types_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // One folder per test; a parameterised test's name holds a "/", which would make a folder
+    // inside a folder that TearDown leaves behind.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::path(::testing::TempDir()) / ("security_types_" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
