@@ -7,17 +7,19 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
-#include <clocale>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <map>
+#include <string>
 
 #include "forms/charset.h"
 #include "forms/keys.h"
@@ -27,8 +29,15 @@ namespace {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 24;
-// Short enough to stand whole on a terminal of 64 columns or more.
-constexpr const char* kTooSmall = "TARVELIN needs a terminal of 80 x 24: enlarge it or press Esc";
+// The too-small notice: one line where the terminal is wide enough for it, else its two halves
+// on two lines, each whole from 37 columns on.
+constexpr const char* kTooSmallFirst = "TARVELIN needs a terminal of 80 x 24:";
+constexpr const char* kTooSmallSecond = "enlarge it or press Esc";
+// A run that loses its terminal ends with the status a shell reports for a hang-up (128 + SIGHUP).
+constexpr int kLostTerminalStatus = 128 + SIGHUP;
+// Failed reads in a row, none of them cut short by a signal, after which the terminal counts as
+// gone even when it does not say so.
+constexpr int kFailedReadsOfALostTerminal = 32;
 
 // PC colour numbers (blue 1, green 2, cyan 3, red 4, ...) in curses' order.
 constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -89,14 +98,43 @@ void append_restore(const char* s) {
   restore_state.length += n;
 }
 
+// Gives the terminal back as far as it can still be reached; safe in a signal handler.
+void restore_terminal() {
+  if (!restore_state.active) return;
+  ssize_t ignored = write(STDOUT_FILENO, restore_state.text, restore_state.length);
+  (void)ignored;  // nothing more can be done about a failed write here
+  tcsetattr(STDIN_FILENO, TCSANOW, &restore_state.modes);
+}
+
 extern "C" void restore_and_die(int sig) {
-  if (restore_state.active) {
-    ssize_t ignored = write(STDOUT_FILENO, restore_state.text, restore_state.length);
-    (void)ignored;  // nothing more can be done about a failed write here
-    tcsetattr(STDIN_FILENO, TCSANOW, &restore_state.modes);
-  }
+  restore_terminal();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+
+// True when the terminal on standard input has gone away: hung up, closed, or no longer a
+// terminal that answers.
+bool terminal_hung_up() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) < 0) return errno != EINTR;
+  if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  termios modes{};
+  return tcgetattr(STDIN_FILENO, &modes) != 0 && errno != EINTR;
+}
+
+// The full-screen display needs a terminal that can place its cursor anywhere; "dumb" and
+// printing terminals cannot.
+bool has_cursor_addressing() {
+  const char* cup = tigetstr("cup");
+  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+}
+
+// Ends a run whose terminal is gone as a hang-up ends it: the terminal given back as far as it
+// can be, nothing else touched (a database is never in the middle of a write while a key is
+// awaited), and the hang-up's exit status.
+[[noreturn]] void end_with_lost_terminal() {
+  restore_terminal();
+  std::_Exit(kLostTerminalStatus);
 }
 
 class CursesConsole;
@@ -196,8 +234,7 @@ class CursesConsole final : public Console {
         return key(code);
       }
       wint_t ch = 0;
-      int kind = wget_wch(stdscr, &ch);
-      if (kind == ERR) continue;
+      int kind = read_key(ch);
       if (kind == KEY_CODE_YES) {
         int code = static_cast<int>(ch);
         if (code == KEY_RESIZE) {
@@ -241,6 +278,23 @@ class CursesConsole final : public Console {
   };
 
   static InputEvent key(int code) { return {InputEvent::Kind::key, code, 0, 0}; }
+
+  // Waits for the next key as wget_wch does and answers its kind, OK or KEY_CODE_YES. A read
+  // that fails while waiting was either cut short by a signal (it is simply read again) or
+  // found the terminal gone: closed, hung up, or failing read after read. A lost terminal ends
+  // the run, so that a program whose hang-up signal is blocked or ignored cannot spin.
+  int read_key(wint_t& ch) {
+    for (;;) {
+      errno = 0;
+      const int kind = wget_wch(stdscr, &ch);
+      if (kind != ERR) {
+        failed_reads_ = 0;
+        return kind;
+      }
+      if (errno == EINTR) continue;
+      if (terminal_hung_up() || ++failed_reads_ >= kFailedReadsOfALostTerminal) end_with_lost_terminal();
+    }
+  }
 
   // A PC attribute as terminal attributes: colours with bright foregrounds from the 16-colour
   // range or as bold; without colours, reverse for a light background, underline for the
@@ -373,16 +427,16 @@ class CursesConsole final : public Console {
 
   static bool big_enough() { return COLS >= kColumns && LINES >= kRows; }
 
-  // Shows one line saying that the terminal is too small until it is enlarged; Esc ends the
-  // program with exit status 1.
+  // Says that the terminal is too small until it is enlarged; Esc ends the program with exit
+  // status 1.
   void wait_until_big_enough() {
     for (;;) {
       attrset(A_NORMAL);
       erase();
-      mvaddnstr(0, 0, kTooSmall, COLS);
+      show_too_small();
       refresh();
       wint_t ch = 0;
-      int kind = wget_wch(stdscr, &ch);
+      int kind = read_key(ch);
       if (kind == KEY_CODE_YES && ch == KEY_RESIZE && big_enough()) break;
       if (kind == OK && ch == 27) {
         release();
@@ -392,6 +446,18 @@ class CursesConsole final : public Console {
     }
     erase();
     clearok(curscr, TRUE);
+  }
+
+  // The too-small notice on one line, or on two where the terminal is narrower than the line
+  // and has a second row.
+  static void show_too_small() {
+    const std::string line = std::string(kTooSmallFirst) + " " + kTooSmallSecond;
+    if (COLS >= static_cast<int>(line.size()) || LINES < 2) {
+      mvaddnstr(0, 0, line.c_str(), COLS);
+    } else {
+      mvaddnstr(0, 0, kTooSmallFirst, COLS);
+      mvaddnstr(1, 0, kTooSmallSecond, COLS);
+    }
   }
 
   SCREEN* screen_;
@@ -407,6 +473,7 @@ class CursesConsole final : public Console {
   bool cursor_visible_ = false;
   CursorShape shape_ = CursorShape::underline;
   int applied_cursor_ = -1;
+  int failed_reads_ = 0;
 };
 
 extern "C" void release_at_exit() {
@@ -419,16 +486,20 @@ TerminalConsoleResult open_terminal_console() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     return {nullptr, "TARVELIN runs in a terminal: standard input and output must both be one."};
   if (open_console) return {nullptr, "The terminal is already in use."};
-  std::setlocale(LC_ALL, "");
   bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   tcgetattr(STDIN_FILENO, &restore_state.modes);
   restore_state.length = 0;
+  const char* term = std::getenv("TERM");
+  const std::string term_text = std::string("\"") + (term ? term : "") + "\"";
   SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (!screen) {
-    const char* term = std::getenv("TERM");
-    return {nullptr, std::string("Unknown terminal type \"") + (term ? term : "") + "\"."};
-  }
+  if (!screen) return {nullptr, "Unknown terminal type " + term_text + "."};
   set_term(screen);
+  if (!has_cursor_addressing()) {
+    endwin();
+    delscreen(screen);
+    tcsetattr(STDIN_FILENO, TCSANOW, &restore_state.modes);
+    return {nullptr, "TARVELIN needs a full-screen terminal; " + term_text + " cannot place the cursor."};
+  }
   auto console = std::make_unique<CursesConsole>(screen, utf8);
   open_console = console.get();
   static bool registered = false;

@@ -9,8 +9,11 @@
 
 namespace tarvelin {
 
-std::shared_ptr<HelpFile> HelpFile::open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::shared_ptr<HelpFile> HelpFile::open(const std::string& path, Links links) {
+  // Non-blocking, so that opening a FIFO does not wait for a writer; reads of a regular file
+  // are not affected by it.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
+  const int fd = ::open(path.c_str(), flags);
   if (fd < 0) return nullptr;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

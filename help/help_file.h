@@ -13,9 +13,13 @@ namespace tarvelin {
 
 class HelpFile {
  public:
+  // Whether the last part of a path may be a symbolic link.
+  enum class Links { follow, refuse };
+
   // Opens a regular file for reading. Answers nullptr when it cannot be opened, is not a
-  // regular file, or memory runs out.
-  static std::shared_ptr<HelpFile> open(const std::string& path);
+  // regular file (a FIFO, a device or a folder is refused at once, never waited on), is a
+  // symbolic link while `links` refuses them, or memory runs out.
+  static std::shared_ptr<HelpFile> open(const std::string& path, Links links = Links::follow);
 
   ~HelpFile();
   HelpFile(const HelpFile&) = delete;

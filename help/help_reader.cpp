@@ -56,7 +56,8 @@ std::string_view last_part(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// A file named by "file!name" must be a plain name in the help file's own directory.
+// A file named by "file!name" must be a plain name in the help file's own directory (opened
+// without following a symbolic link).
 bool plain_file_name(std::string_view file) {
   return !file.empty() && file.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
          file.find("..") == std::string_view::npos;
@@ -231,7 +232,9 @@ HelpReader::Database* HelpReader::database(HelpContext context) const {
   return databases_[handle - 1].get();
 }
 
-HelpContext HelpReader::help_open(std::string_view path) {
+HelpContext HelpReader::help_open(std::string_view path) { return open_help_file(path, HelpFile::Links::follow); }
+
+HelpContext HelpReader::open_help_file(std::string_view path, HelpFile::Links links) {
   try {
     const std::string_view name = last_part(path);
     for (const auto& db : databases_) {
@@ -241,7 +244,7 @@ HelpContext HelpReader::help_open(std::string_view path) {
         return db->own;
       }
     }
-    auto file = HelpFile::open(std::string(path));
+    auto file = HelpFile::open(std::string(path), links);
     if (!file) return kHelpCannotOpen;
     std::array<std::uint8_t, hf::kHeaderSize> header{};
     if (!file->read(0, header)) return kHelpCannotReadHeader;
@@ -317,7 +320,8 @@ HelpContext HelpReader::help_find_context(std::string_view name, HelpContext whe
     if (const auto bang = name.find('!', 1); bang != std::string_view::npos) {
       const auto file = name.substr(0, bang);
       if (!plain_file_name(file)) return 0;
-      const HelpContext other = help_open(sibling_path(db->path, file));
+      // A link beside the help file could lead anywhere: only a file of the folder itself.
+      const HelpContext other = open_help_file(sibling_path(db->path, file), HelpFile::Links::refuse);
       if (help_open_failed(other)) return 0;
       return search(*database(other), name.substr(bang + 1), other);
     }

@@ -22,11 +22,11 @@
 #include <span>
 #include <string_view>
 
+#include "help/help_file.h"
+
 namespace tarvelin {
 
 using HelpContext = std::uint32_t;
-
-class HelpFile;
 
 // The error codes of help_open.
 inline constexpr HelpContext kHelpCannotOpen = 1;        // the file cannot be opened
@@ -56,15 +56,17 @@ class HelpReader {
   // A database already open under the same last path part (or, for a compressed database, the
   // file name in its header), compared without case, is answered again without a second open.
   // Databases chained behind a compressed one are opened too; a damaged chain just ends there.
-  // Failure: an error code 1 to 7 (kHelpCannotOpen ...).
+  // Only a regular file opens (it may be reached through a symbolic link): a FIFO, a device or
+  // a folder answers kHelpCannotOpen at once. Failure: an error code 1 to 7 (kHelpCannotOpen ...).
   HelpContext help_open(std::string_view path);
 
   // Finds the topic whose context string is `name`, searching the database of `where` (from the
   // context string of `where`'s context number on, when it holds one) and then the databases
   // chained after it. Compressed databases compare whole strings, without case unless the
   // database says otherwise; a name of a zero byte and a 16-bit number answers that number.
-  // A name "file!name" opens `file` beside the database of `where` (a plain file name only: no
-  // "/", "\" or "..") and searches `name` there. Answers the context value, or 0 when not found.
+  // A name "file!name" opens `file` beside the database of `where` and searches `name` there;
+  // `file` must be a plain file name (no "/", "\" or "..") of a regular file, not a symbolic
+  // link, a FIFO, a device or a folder. Answers the context value, or 0 when not found.
   HelpContext help_find_context(std::string_view name, HelpContext where);
 
   // Size of the buffer help_read_topic needs for the topic of `context` (its stored bytes + 4);
@@ -97,6 +99,7 @@ class HelpReader {
 
  private:
   Database* database(HelpContext context) const;
+  HelpContext open_help_file(std::string_view path, HelpFile::Links links);
   HelpContext open_database(std::shared_ptr<HelpFile> file, std::string_view path,
                             std::uint64_t start, std::span<const std::uint8_t> header);
   void open_chain(Database& head);

@@ -14,6 +14,7 @@
 #include "screens/security_screen.h"
 #include "store/record_file.h"
 #include "types/security_types.h"
+#include "types/types_file.h"
 #include "types/types_screen.h"
 
 namespace tarvelin {
@@ -39,6 +40,7 @@ void conventions_command() {
   select_form(14);
   types_screen();
   security_types().load(state.paths.types_path);  // a missing or short file keeps what it lacks
+  name_refused_security_types(state.paths.types_path);
   state.current_panel = PANEL_MAIN;
   raise_w(kMainWindowTag);
   select_form(1);

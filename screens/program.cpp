@@ -157,7 +157,9 @@ void start_up(Console& console, const ProgramPaths& paths) {
   init_file(kStoreDriverName, nullptr, nullptr, kKeyedStoreDriver);
 
   state.paths = paths;
-  // A missing or short types file is no error: the built-in rows stay in force where it has none.
+  // A missing or short types file is no error: the built-in rows stay in force where it has
+  // none. Rows with codes out of range keep their built-in conventions; run_main_screen names
+  // them once the screen is up.
   reset_security_types();
   security_types().load(paths.types_path);
 
@@ -181,6 +183,9 @@ void start_up(Console& console, const ProgramPaths& paths) {
 
 void run_main_screen() {
   RunState& state = run_state();
+  // Rows of BONDTYPE refused at start-up are named over the painted main screen, before the
+  // first key.
+  name_refused_security_types(state.paths.types_path);
   run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
 }
 

@@ -2,10 +2,11 @@
 // until the user confirms leaving. Start-up prepares, in order, the working record and the
 // two-digit year window of the screens and of the stored dates, the record-file layer with its
 // messages and its two drivers, the paths, the security types table (from BONDTYPE, silently
-// keeping the built-in table when the file is missing or short), the toolkit with the help viewer
-// on TARVELIN.HLP and its two full-screen windows, the painted main screen and the main screen's
-// record-store binding, whose handlers run Save, Load, browse and Delete. The run state
-// (run_state.h) holds everything this sets up; nothing here throws.
+// keeping the built-in table when the file is missing or short, and the built-in row of a type
+// whose codes are out of range, which the run names before its first key), the toolkit with the
+// help viewer on TARVELIN.HLP and its two full-screen windows, the painted main screen and the
+// main screen's record-store binding, whose handlers run Save, Load, browse and Delete. The run
+// state (run_state.h) holds everything this sets up; nothing here throws.
 #pragma once
 
 #include <string>
@@ -28,8 +29,9 @@ std::string own_program_path(const char* argv0);
 // current and ready for run_main_screen. Requires: nothing else uses the toolkit.
 void start_up(Console& console, const ProgramPaths& paths);
 
-// Runs the main screen as one form until the user answers Yes to "Exit the TARVELIN?".
-// Requires: start_up has run.
+// Names the security types that start-up refused for codes out of range (types_file.h), if
+// any, then runs the main screen as one form until the user answers Yes to "Exit the
+// TARVELIN?". Requires: start_up has run.
 void run_main_screen();
 
 // Ends the run as every normal end does: closes the open record files, forgets the mouse and

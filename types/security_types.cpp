@@ -1,8 +1,13 @@
 #include "types/security_types.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
-#include <fstream>
+#include <cerrno>
+#include <span>
 
 namespace tarvelin {
 namespace {
@@ -54,22 +59,66 @@ constexpr SecurityTypeRows kDefaultRows = {
 
 bool valid_index(int index) { return index >= 0 && index < kSecurityTypeCount; }
 
+constexpr int kMostPriceDigits = 14;
+
+bool in_range(int code, int lowest, int highest) { return code >= lowest && code <= highest; }
+
+// Reads up to out.size() bytes from the start of the file at path into out and answers how many
+// it read, or -1 when the file cannot be opened or is not a regular file. The file is opened
+// non-blocking, so that a FIFO put in its place is refused at once instead of waited on.
+long read_regular_file(const std::filesystem::path& path, std::span<char> out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return static_cast<long>(done);
+}
+
 }  // namespace
 
 const SecurityTypeRows& default_security_types() { return kDefaultRows; }
 
 SecurityTypes::SecurityTypes() : rows_(kDefaultRows), names_{} { rebuild_names(); }
 
+bool conventions_in_range(const SecurityType& row) {
+  return in_range(row.cpntype, CPN_DISCOUNT, CPN_ANNUAL) && in_range(row.acctbasis, BASIS_ACT_ACT, BASIS_30_360) &&
+         in_range(row.yldmeth, YLD_G33, YLD_US_TREAS) && in_range(row.roundmeth, ROUND_HALF_UP, ROUND_TRUNCATE) &&
+         in_range(row.pricedigit, 0, kMostPriceDigits);
+}
+
 bool SecurityTypes::load(const std::filesystem::path& path) {
-  std::streamsize bytes_read = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (file) {
-    // Straight into the rows: a short file overwrites exactly the bytes it holds.
-    file.read(reinterpret_cast<char*>(rows_.data()), std::streamsize{sizeof(rows_)});
-    bytes_read = file.gcount();
-  }
+  // Straight into the rows: a short file overwrites exactly the bytes it holds.
+  const long bytes_read = read_regular_file(path, std::span(reinterpret_cast<char*>(rows_.data()), sizeof(rows_)));
+  refused_.reset();
+  refuse_rows_out_of_range();
   rebuild_names();
-  return bytes_read == std::streamsize{sizeof(rows_)};
+  return bytes_read == static_cast<long>(sizeof(rows_));
+}
+
+std::bitset<kSecurityTypeCount> SecurityTypes::take_unnamed_refusals() {
+  const std::bitset<kSecurityTypeCount> unnamed = refused_ & ~named_;
+  named_ |= refused_;
+  return unnamed;
+}
+
+// Rows the file did not reach were in range already, as the defaults and every load leave them.
+void SecurityTypes::refuse_rows_out_of_range() {
+  for (int i = 0; i < kSecurityTypeCount; ++i) {
+    if (conventions_in_range(rows_[i])) continue;
+    rows_[i] = kDefaultRows[i];
+    refused_.set(static_cast<std::size_t>(i));
+  }
 }
 
 bool SecurityTypes::apply_type(int index, SecurityRecord& record) const {

@@ -1,13 +1,15 @@
 // The security types table: fifteen rows that give each security type its coupon type,
 // accounting basis, yield method, rounding method and price digits, with the built-in defaults,
-// the loader of the file BONDTYPE (15 rows of 52 bytes, no header) and the copying of a row's
-// conventions into a SecurityRecord. The program has one table, owned here and reached through
-// security_types(); only load() writes it. Every call returns a value; none throws, allocates on
+// the loader of the file BONDTYPE (15 rows of 52 bytes, no header; a row with codes out of range
+// keeps its built-in conventions) and the copying of a row's conventions into a SecurityRecord.
+// The program has one table, owned here and reached through security_types(); only load() writes
+// its rows. Every call returns a value; none throws, allocates on
 // the heap or reads outside the table, whatever the file or the record holds.
 #pragma once
 
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -56,11 +58,20 @@ class SecurityTypes {
   SecurityTypes();
 
   // Loads the table from the file at path: reads up to 15 rows straight into the table, from
-  // row 0 on. Returns true only when all 780 bytes were read. A file that cannot be opened leaves
-  // the table as it was; a shorter file replaces the rows it holds, a last partial row included,
-  // and the other rows keep their contents; bytes after the 780th are ignored. The type-name
-  // list is rebuilt in every case. Codes are taken as they stand, in range or not.
+  // row 0 on. Returns true only when all 780 bytes were read. A file that cannot be opened, or
+  // is not a regular file (a FIFO or a device is never waited on), leaves the table as it was; a
+  // shorter file replaces the rows it holds, a last partial row included, and the other rows
+  // keep their contents; bytes after the 780th are ignored. A row read with a code no
+  // calculation knows (see conventions_in_range) is refused: it becomes its built-in row again
+  // and refused_rows names it. The type-name list is rebuilt in every case.
   bool load(const std::filesystem::path& path);
+
+  // The rows the last load refused, by index; none before the first load.
+  const std::bitset<kSecurityTypeCount>& refused_rows() const { return refused_; }
+
+  // The rows the last load refused that no earlier call answered, and marks them answered, so
+  // that a message names each refused row once in a run.
+  std::bitset<kSecurityTypeCount> take_unnamed_refusals();
 
   // Chooses type index for a security, as the main screen's Security Type field does: sets
   // sectype to index and copies cpntype, acctbasis, roundmeth and pricedigit, and yldmeth into
@@ -87,10 +98,18 @@ class SecurityTypes {
 
  private:
   void rebuild_names();
+  void refuse_rows_out_of_range();
 
   SecurityTypeRows rows_;
   std::array<std::array<char, kTypeNameWidth + 1>, kSecurityTypeCount> names_;
+  std::bitset<kSecurityTypeCount> refused_;  // by the last load
+  std::bitset<kSecurityTypeCount> named_;    // handed out by take_unnamed_refusals
 };
+
+// True when every convention code of the row is one a calculation knows: coupon type 1 to 4,
+// accounting basis 1 to 4, yield method 1 to 5, rounding method 1 or 2 and price digits 0 to 14.
+// The name and the row's own index are not conventions and are not looked at.
+bool conventions_in_range(const SecurityType& row);
 
 // The program's one table, created with the defaults on first use.
 SecurityTypes& security_types();

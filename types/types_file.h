@@ -1,9 +1,10 @@
 // The security types file opened for editing: the row dictionary that the record-file layer and
 // the security types screen read a SecurityType row through (its seven fields and its one key,
-// the 40-character name), and the opening of BONDTYPE as a flat file of 52-byte records for
-// reading and writing. Opening tells the user why it failed, with the file's full path, and
-// answers the layer's handle or a failure; the caller closes the handle with close_file. The
-// tables are constant data; nothing here allocates beyond the layer's slot or throws.
+// the 40-character name), the opening of BONDTYPE as a flat file of 52-byte records for reading
+// and writing, and the message that names the rows a load of the table refused. Opening tells
+// the user why it failed, with the file's full path, and answers the layer's handle or a
+// failure; the caller closes the handle with close_file. The tables are constant data; nothing
+// here throws.
 #pragma once
 
 #include <cstdint>
@@ -31,13 +32,21 @@ extern const KeyDef kSecurityTypeKeys[];
 // The key number of the name key, from 1.
 inline constexpr int kSecurityTypeNameKey = 1;
 
-// Opens the security types file at path for editing. The file must exist and be readable: when
-// the system denies access the user is shown "Can't read file %s.", otherwise "Can't find file
-// %s.". It is then opened through the record-file layer as a flat file of 52-byte rows, for
+// Opens the security types file at path for editing. The file must exist and be a readable
+// regular file: when the system denies access, or the path names a FIFO, a device or a folder
+// (never waited on), the user is shown "Can't read file %s.", otherwise "Can't find file %s.". It is then opened through the record-file layer as a flat file of 52-byte rows, for
 // reading and writing; when that fails (a read-only file, say) the flat-file driver's report
 // comes first, then "Can't open file %s.". Every message carries the full path. Returns the
 // layer's handle (0 or more), or -1 after the message. Requires: the flat-file driver is
 // installed.
 int open_types_file(std::string_view path);
+
+// Names, in one message box, the security types that the last load of the program's table (from
+// the file at path) refused for codes out of range and that no earlier message of the run has
+// named: "<path> holds codes out of range for security type 5: its built-in conventions are
+// used instead.", the types by the keys that start their names ("types 5, A and E" for several).
+// Shows nothing when there are none.
+// Requires: the toolkit is initialised (init_w).
+void name_refused_security_types(std::string_view path);
 
 }  // namespace tarvelin

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Faults of the program's surroundings under the real program in tmux: its companion files
-missing, short, over-long, unreadable or damaged, and a terminal that is too small, changes
-size under an open box, or has no colours. Every journey runs a copy of the program with its
-companion files in a folder of its own, so the build's files are never changed; each must end in
-the program's own message or a sound default, with the files as they were and the terminal given
-back at the end.
+missing, short, over-long, unreadable, damaged, FIFOs, or holding codes out of range; a terminal
+that is too small, changes size under an open box, has no colours or cannot place its cursor;
+and a comma-decimal locale. Every journey runs a copy of the program with its companion files
+in a folder of its own, so the build's files are never changed; each must end in the program's
+own message or a sound default, with the files as they were and the terminal given back at the
+end.
 
   environment_faults_e2e.py PROGRAM
 """
@@ -12,6 +13,8 @@ import os
 import random
 import re
 import shutil
+import stat
+import subprocess
 import sys
 import tempfile
 import time
@@ -33,7 +36,7 @@ class EnvironmentSession(FaultSession):
     """A session on a copy of the program in a folder of its own, on a terminal of any size,
     optionally run as the unprivileged user nobody (root reads files whatever their mode)."""
 
-    def __init__(self, program, term="xterm-256color", locale="C.UTF-8", as_nobody=False):
+    def __init__(self, program, term="xterm-256color", locale="C.UTF-8", as_nobody=False, env=None):
         self.folder = tempfile.mkdtemp(prefix="tv-env-")
         os.chmod(self.folder, 0o755)
         for name in ("tarvelin",) + COMPANIONS:
@@ -44,21 +47,39 @@ class EnvironmentSession(FaultSession):
         os.mkdir(self.work)
         os.chmod(self.work, 0o777)
         self.as_nobody = as_nobody
+        self.env = env or {}  # further environment variables of the program
 
     def path(self, name):
         return os.path.join(self.folder, name)
+
+    def price_bill(self, rate):
+        """With the Treasury bill type chosen: settled 2 January, maturing 2 April 1992, at the
+        discount rate typed as `rate`; Discount from the basis list, then Calculate. True when
+        the basis list opened."""
+        for keys in ("010292", "040292", rate):
+            self.type_text(keys)
+            self.key("Enter")
+        opened = self.wait_for(self.shows("Basis"), "the trade basis list")
+        self.key("Enter")
+        self.key("F6")
+        return opened
 
     def start(self, columns=80, rows=24, ready="Esc Exit"):
         """Starts the program on a terminal of the given size and waits for `ready` on it."""
         if os.path.exists(self.status_file):
             os.remove(self.status_file)
         runner = " ".join(NO_ONE) + " " if self.as_nobody else ""
-        command = (f"cd {self.work} && env TERM={self.term} LC_ALL={self.locale} "
+        extra = "".join(f"{name}={value} " for name, value in self.env.items())
+        command = (f"cd {self.work} && env TERM={self.term} LC_ALL={self.locale} {extra}"
                    f"ASAN_OPTIONS=detect_leaks=0 {runner}{self.program}; "
                    f"echo status=$? > {self.status_file}; sleep 60")
         self.tmux("new-session", "-d", "-s", "e2e", "-x", str(columns), "-y", str(rows),
                   "sh", "-c", command)
         return self.wait_for(self.shows(ready), f"{ready!r} on the screen")
+
+    def has_session(self):
+        return subprocess.run(["tmux", "-L", self.socket, "has-session", "-t", "e2e"],
+                              capture_output=True).returncode == 0
 
     def resize(self, columns, rows):
         self.tmux("resize-window", "-t", "e2e", "-x", str(columns), "-y", str(rows))
@@ -249,19 +270,108 @@ def help_journeys(program):
     return sessions
 
 
-# --- 3. The terminal --------------------------------------------------------------------------
+# --- 3. FIFOs and codes out of range in the companion files ------------------------------------
+def fifo_journeys(program):
+    """BONDTYPE or TARVELIN.HLP as a FIFO: start-up goes on at once, with the built-in types and
+    without a help file, and F9 or F1 says so as for a file that cannot be read or opened."""
+    with open(os.path.join(os.path.dirname(program), "BONDTYPE"), "rb") as f:
+        defaults = names_of(f.read())
+    cases = [
+        # the companion made a FIFO, the key that reads it, what the program says then
+        ("BONDTYPE", "F9", "Can't read file {}."),
+        ("TARVELIN.HLP", "F1", "Can't open help file."),
+    ]
+    sessions = []
+    for name, key, message in cases:
+        s = EnvironmentSession(program)
+        sessions.append(s)
+        try:
+            fifo = s.path(name)
+            os.remove(fifo)
+            os.mkfifo(fifo)
+            if not s.start():  # a start-up that waits on the FIFO never shows the main screen
+                continue
+            print(f"ok: {name} as a FIFO: the main screen came up")
+            if name == "BONDTYPE":
+                shown = s.type_list()
+                if shown != defaults:
+                    s.fail(f"{name} as a FIFO: the type list shows {shown}, expected the defaults")
+            else:
+                s.key("0", literal=True)
+                s.wait_for(lambda: s.cursor()[0] == 4, "the cursor on the Settlement Date field")
+            s.key(key)
+            text = message.format(fifo)
+            if s.wait_for(s.shows(text), f"{text!r} after {key}"):
+                print(f"ok: {name} as a FIFO: {key} says {text!r}")
+            s.key("Escape")
+            s.wait_for(lambda: text not in s.text() and "F9 Conv" in s.row(24), "the main screen again")
+            s.leave()
+            s.expect_restored()
+            if not stat.S_ISFIFO(os.stat(fifo).st_mode):
+                s.fail(f"{name}: the FIFO was replaced")
+        finally:
+            s.close()
+    return sessions
+
+
+def codes_out_of_range(program):
+    """BONDTYPE rows with a coupon type and price digits out of range: start-up names those types
+    in one message and the built-in conventions price them."""
+    s = EnvironmentSession(program)
+    try:
+        bondtype = s.path("BONDTYPE")
+        with open(bondtype, "rb") as f:
+            table = bytearray(f.read())
+        table[0 * ROW_BYTES + 42:0 * ROW_BYTES + 44] = (0).to_bytes(2, "little", signed=True)   # coupon type 0
+        table[10 * ROW_BYTES + 50:10 * ROW_BYTES + 52] = (-5).to_bytes(2, "little", signed=True)  # price digits -5
+        with open(bondtype, "wb") as f:
+            f.write(table)
+        message = "holds codes out of range for security types 0 and A:"
+        if not s.start(ready=message):
+            return [s]
+        screen = s.text()
+        for text in (bondtype, "their built-in conventions are used instead."):
+            if text not in screen:
+                s.fail(f"the start-up message lacks {text!r}:\n{screen}")
+        print(f"ok: start-up says {message!r}")
+        s.key("Enter")
+        s.wait_for(lambda: message not in s.text(), "the message to close")
+        # Type 0 now follows its built-in row: a discount bill with seven price digits.
+        s.key("0", literal=True)
+        s.expect(3, 4, "0 US Treasury Bill", "security type")
+        s.price_bill("4")
+        s.expect(16, 17, "  98.9888889", "the bill priced by its built-in conventions")
+        s.leave()
+        s.expect_restored()
+        with open(bondtype, "rb") as f:
+            if f.read() != bytes(table):
+                s.fail("BONDTYPE was changed")
+    finally:
+        s.close()
+    return [s]
+
+
+# --- 4. The terminal --------------------------------------------------------------------------
 TOO_SMALL = "TARVELIN needs a terminal of 80 x 24"
 
 
 def small_at_start(program):
     s = EnvironmentSession(program)
     try:
-        if s.start(70, 20, ready=TOO_SMALL):
-            lines = [line for line in s.screen() if line.strip()]
-            if len(lines) != 1 or not lines[0].rstrip().endswith("press Esc"):
-                s.fail("the small terminal does not show its one whole line:\n" + s.text())
+        # Where the whole notice fits it stands on one line, else on two, each whole.
+        for (columns, rows), expected in (((70, 20), [TOO_SMALL + ": enlarge it or press Esc"]),
+                                          ((40, 12), [TOO_SMALL + ":", "enlarge it or press Esc"])):
+            if s.has_session():
+                s.resize(columns, rows)
+            elif not s.start(columns, rows, ready=TOO_SMALL):
+                break
+            s.wait_for(lambda: len([line for line in s.screen() if line.strip()]) == len(expected),
+                       f"the notice on {len(expected)} line(s)")
+            lines = [line.rstrip() for line in s.screen() if line.strip()]
+            if lines != expected:
+                s.fail(f"a {columns} x {rows} terminal shows {lines}, expected {expected}")
             else:
-                print(f"ok: a 70 x 20 terminal shows one line: {lines[0]!r}")
+                print(f"ok: a {columns} x {rows} terminal shows {lines}")
         s.resize(80, 24)
         s.expect(1, 10, "TARVELIN  Fixed Income Securities Calculator", "the main screen after the resize")
         s.expect_in_row(24, "F9 Conv", "the key bar after the resize")
@@ -325,12 +435,7 @@ def no_colours(program):
                 s.expect(5, 3, "|0 US Treasury Bill", "the first type between ASCII borders")
             s.key("Enter")
             s.expect(3, 4, "0 US Treasury Bill", "security type")
-            for keys in ("010292", "040292", "4"):
-                s.type_text(keys)
-                s.key("Enter")
-            s.wait_for(s.shows("Basis"), "the trade basis list")
-            s.key("Enter")
-            s.key("F6")
+            s.price_bill("4")
             s.expect(16, 17, "  98.9888889", "the dollar price without colours")
             s.expect(19, 19, "    4.108%", "the bond equivalent yield without colours")
             odd = sorted({ch for ch in s.text() if ord(ch) > 126})
@@ -343,10 +448,108 @@ def no_colours(program):
     return [s]
 
 
+def no_cursor_addressing(program):
+    """A terminal that cannot place its cursor is refused at start with one line and status 1,
+    as a missing terminal type is."""
+    sessions = []
+    for term, line in (("dumb", 'tarvelin: TARVELIN needs a full-screen terminal; "dumb" cannot place the cursor.'),
+                       ("", 'tarvelin: Unknown terminal type "".')):
+        s = EnvironmentSession(program, term=term)
+        sessions.append(s)
+        try:
+            s.start(ready="tarvelin:")
+            status = s.status()
+            lines = [text.rstrip() for text in s.screen() if text.strip()]
+            if status != "status=1" or lines != [line]:
+                s.fail(f"TERM={term!r}: {status}, the terminal shows {lines}, expected status=1 and {line!r}")
+            else:
+                print(f"ok: TERM={term!r}: status 1 and {line!r}")
+        finally:
+            s.close()
+    return sessions
+
+
+# --- 5. A comma-decimal locale ----------------------------------------------------------------
+COMMA_LOCALE = "de_DE.UTF-8"
+
+
+def comma_decimal_locale(program):
+    """The user's locale writes numbers with a decimal comma: a Treasury bill typed at 4.25 is
+    shown and priced at 4.25, saved as 4.25, and loads as 4.25 under that locale and under C;
+    the screen keeps its UTF-8 borders. The locale is generated into a folder of its own, or the
+    journey is skipped with a message when that cannot be done."""
+    folder = tempfile.mkdtemp(prefix="tv-locale-")
+    sessions = []
+    try:
+        subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(folder, COMMA_LOCALE)],
+                       capture_output=True)
+        probe = subprocess.run(["locale", "decimal_point"], capture_output=True, text=True,
+                               env=dict(os.environ, LOCPATH=folder, LC_ALL=COMMA_LOCALE))
+        if probe.stdout.strip() != "," or probe.stderr.strip():
+            print(f"SKIP: comma_decimal_locale: no {COMMA_LOCALE} locale could be made "
+                  f"({probe.stderr.strip() or probe.stdout.strip()})")
+            return sessions
+        s = EnvironmentSession(program, locale=COMMA_LOCALE, env={"LOCPATH": folder})
+        sessions.append(s)
+        try:
+            if not s.start():
+                return sessions
+            # The character type follows the user: the type list has its UTF-8 border (Enter
+            # there keeps type 0, the Treasury bill).
+            if s.type_list():
+                print(f"ok: the type list has its UTF-8 border under {COMMA_LOCALE}")
+            s.expect(3, 4, "0 US Treasury Bill", "security type")
+            # The bill: 100 - 4.25 x 91 / 360 = 98.9256944, and .9256944 x 32 = 29.62 32nds.
+            s.price_bill("4.25")
+            s.expect(16, 17, "  98.9256944", "the dollar price")
+            s.expect(16, 31, "(29.62 32nds)", "the price in 32nds")
+            s.expect(17, 19, "    4.250%", "the discount rate")
+            s.key("F2")
+            s.wait_for(s.shows("Create it?"), "the question before a new database")
+            s.key("y", literal=True)
+            s.type_text("T1")
+            s.key("Enter")
+            s.type_text("Bill")
+            s.key("Enter")
+            s.wait_for(lambda: " Del" in s.row(24), "the Save")
+            stored = subprocess.run(["sqlite3", os.path.join(s.work, "TARVELIN.DAT"),
+                                     "SELECT tradevalue FROM bond WHERE id = 'T1'"],
+                                    capture_output=True, text=True).stdout.strip()
+            if stored != "4.25":
+                s.fail(f"the Save stored the trade value {stored!r}, expected 4.25")
+            else:
+                print("ok: the Save stored the trade value 4.25")
+            for locale in (COMMA_LOCALE, "C.UTF-8"):
+                if locale != s.locale:
+                    s.leave()
+                    s.locale = locale
+                    s.restart()
+                else:
+                    s.key("F10")
+                    s.wait_for(lambda: " Del" not in s.row(24), "the cleared screen")
+                s.key("F5")
+                s.wait_for(s.shows("Key Selection"), "the key list")
+                s.key("Enter")
+                s.type_text("T1")
+                s.key("Enter")
+                # Edited (the cursor on it) or shown with the picture's decimals.
+                if s.wait_for(lambda: re.fullmatch(r"4\.250* *", s.cells(7, 24, 10)),
+                              f"the loaded trade value 4.25 under {locale}"):
+                    print(f"ok: the loaded trade value under {locale}: {s.cells(7, 24, 10)!r}")
+            s.leave()
+            s.expect_restored()
+        finally:
+            s.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return sessions
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     failed = False
-    for journey in (bondtype_journeys, help_journeys, small_at_start, resized_under_a_box, no_colours):
+    for journey in (bondtype_journeys, help_journeys, fifo_journeys, codes_out_of_range, small_at_start,
+                    resized_under_a_box, no_colours, no_cursor_addressing, comma_decimal_locale):
         sessions = journey(program)
         broken = any(s.failures for s in sessions)
         print(f"{journey.__name__}: {'FAILED' if broken else 'passed'}")

@@ -16,6 +16,7 @@
 #include "forms/keys.h"
 #include "forms/message_box.h"
 #include "forms/picture.h"
+#include "forms/program_locale.h"
 #include "forms/window.h"
 
 namespace {
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   log_file = std::fopen(argv[1], "w");
   if (!log_file) return 2;
   log_line("pid " + std::to_string(getpid()));
+  use_program_locale();
   TerminalConsoleResult terminal = open_terminal_console();
   if (!terminal.console) {
     std::fprintf(stderr, "%s\n", terminal.error.c_str());

@@ -1,7 +1,8 @@
-// Fuzz target of the BONDTYPE loader: arbitrary bytes loaded as the security types file, then
-// the type-name list and, for every row and for indexes outside the table, apply_type and
-// refresh_conventions on a record. The bytes after the file's 780 are the record's starting
-// contents (the loader ignores them), so the record's sectype is arbitrary too.
+// Fuzz target of the BONDTYPE loader: arbitrary bytes loaded as the security types file (rows
+// with codes out of range refused), then the type-name list and, for every row and for indexes
+// outside the table, apply_type and refresh_conventions on a record. The bytes after the file's
+// 780 are the record's starting contents (the loader ignores them), so the record's sectype is
+// arbitrary too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +16,15 @@ namespace {
 
 constexpr std::size_t kFileSize = sizeof(SecurityTypeRows);
 
-// The row the loader must hold: the file's bytes where it has them, the defaults elsewhere.
-SecurityType expected_row(std::span<const std::uint8_t> file, int index) {
+// Codes a calculation knows: coupon type 1 to 4, accounting basis 1 to 4, yield method 1 to 5,
+// rounding method 1 or 2, price digits 0 to 14.
+bool known_codes(const SecurityType& row) {
+  return row.cpntype >= 1 && row.cpntype <= 4 && row.acctbasis >= 1 && row.acctbasis <= 4 && row.yldmeth >= 1 &&
+         row.yldmeth <= 5 && row.roundmeth >= 1 && row.roundmeth <= 2 && row.pricedigit >= 0 && row.pricedigit <= 14;
+}
+
+// The row the file gives: its bytes where it has them, the defaults elsewhere.
+SecurityType file_row(std::span<const std::uint8_t> file, int index) {
   SecurityType row = default_security_types()[static_cast<std::size_t>(index)];
   const std::size_t begin = static_cast<std::size_t>(index) * sizeof(SecurityType);
   if (file.size() > begin) {
@@ -82,9 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SecurityTypes table;
   check(table.load(path) == (size >= kFileSize), "a load succeeds exactly when all 780 bytes are read");
   for (int i = 0; i < kSecurityTypeCount; ++i) {
-    const SecurityType expected = expected_row(file, i);
+    const SecurityType given = file_row(file, i);
+    const bool refused = !known_codes(given);
+    const SecurityType& expected = refused ? default_security_types()[static_cast<std::size_t>(i)] : given;
     check(std::memcmp(&table.row(i), &expected, sizeof expected) == 0,
-          "each row holds the file's bytes, or keeps its default where the file ends");
+          "each row holds the file's bytes, or its default where the file ends or has codes out of range");
+    check(table.refused_rows().test(static_cast<std::size_t>(i)) == refused, "exactly the rows out of range are refused");
   }
   check_names(table);
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "help/help_topic.h"
 #include "tests/help/help_fixture.h"
+#include "tests/support/fifo.h"
 
 namespace tarvelin {
 namespace {
@@ -64,6 +66,7 @@ TEST_F(HelpReaderTest, OpenAnswersAnErrorCodeForFilesItCannotUse) {
   } cases[] = {
       {"a missing file", (dir_.path() / "missing.hlp").string(), kHelpCannotOpen},
       {"a folder", dir_.path().string(), kHelpCannotOpen},
+      {"a device", "/dev/zero", kHelpCannotOpen},
       {"an empty file", write("empty.hlp", Bytes{}), kHelpCannotReadHeader},
       {"a truncated header", write("short.hlp", Bytes(69, 'x')), kHelpCannotReadHeader},
       {"binary bytes in the first word", write("binary.hlp", binary), kHelpNotHelpFile},
@@ -78,6 +81,17 @@ TEST_F(HelpReaderTest, OpenAnswersAnErrorCodeForFilesItCannotUse) {
       EXPECT_EQ(value, c.expected) << c.scenario;
     }
   }
+  // A FIFO in the help file's place cannot be opened, and is refused at once.
+  test::Fifo fifo(dir_.path() / "fifo.hlp");
+  ASSERT_TRUE(fifo.made());
+  HelpContext value = 0;
+  EXPECT_TRUE(fifo.returns_at_once([&] { value = reader_.help_open(fifo.path().string()); }))
+      << "the open waited on the FIFO";
+  EXPECT_EQ(value, kHelpCannotOpen);
+  // A link to a help file elsewhere serves as the help file itself: an installation may link it.
+  const std::string target = write("installed/linked.hlp", three_topics().bytes());
+  std::filesystem::create_symlink(target, dir_.path() / "link.hlp");
+  EXPECT_FALSE(help_open_failed(reader_.help_open((dir_.path() / "link.hlp").string())));
 }
 
 TEST_F(HelpReaderTest, OpeningTheSameNameAgainAnswersTheOpenDatabase) {
@@ -231,6 +245,39 @@ TEST_F(HelpReaderTest, FileBangNameOpensAFileBesideTheHelpFile) {
                                  std::string("..!topic")}) {
     EXPECT_EQ(reader_.help_find_context(name, main), 0u) << name;
   }
+}
+
+// A "file!name" reference opens only a regular file of the help file's own folder: a symbolic
+// link there (to a help file or to the password file), a FIFO (refused at once, never waited
+// on), a device link or a folder finds nothing, while a help file through the very same
+// reference opens once it is a plain file.
+TEST_F(HelpReaderTest, FileBangNameOpensOnlyARegularFileBesideTheHelpFile) {
+  const HelpContext main = reader_.help_open(write("TARVELIN.HLP", three_topics().bytes()));
+  ASSERT_FALSE(help_open_failed(main));
+  FixtureDatabase other;
+  other.topics = {stored_lines(line("Other topic"))};
+  other.strings = {"topic"};
+  const std::string elsewhere = write("elsewhere/OTHER.HLP", other.bytes());
+  namespace fs = std::filesystem;
+  fs::create_symlink(elsewhere, dir_.path() / "LINKED.HLP");
+  fs::create_symlink("/etc/passwd", dir_.path() / "sib");
+  fs::create_symlink("/dev/zero", dir_.path() / "ZERO.HLP");
+  fs::create_directory(dir_.path() / "FOLDER.HLP");
+  test::Fifo fifo(dir_.path() / "FIFO.HLP");
+  ASSERT_TRUE(fifo.made());
+  for (const char* name : {"LINKED.HLP!topic", "sib!", "ZERO.HLP!topic", "FOLDER.HLP!topic"}) {
+    EXPECT_EQ(reader_.help_find_context(name, main), 0u) << name;
+  }
+  HelpContext through_fifo = 1;
+  EXPECT_TRUE(fifo.returns_at_once([&] { through_fifo = reader_.help_find_context("FIFO.HLP!topic", main); }))
+      << "the FIFO was waited on";
+  EXPECT_EQ(through_fifo, 0u);
+
+  fs::remove(dir_.path() / "LINKED.HLP");
+  fs::copy_file(elsewhere, dir_.path() / "LINKED.HLP");
+  const HelpContext found = reader_.help_find_context("LINKED.HLP!topic", main);
+  ASSERT_NE(found, 0u) << "the plain file of the same name";
+  EXPECT_EQ(lines_of(test::load_topic(reader_, found)), (std::vector<std::string>{"Other topic"}));
 }
 
 TEST_F(HelpReaderTest, MalformedDatabasesAnswerFailures) {

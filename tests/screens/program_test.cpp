@@ -5,11 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "forms/memory_console.h"
 #include "forms/picture.h"
 #include "forms/window.h"
+#include "help/help_viewer.h"
 #include "store/day_number.h"
+#include "tests/support/fifo.h"
 #include "types/security_types.h"
 
 namespace tarvelin {
@@ -37,14 +41,19 @@ class StartUpTest : public ::testing::Test {
   void TearDown() override {
     end_program();
     reset_security_types();
+    std::error_code ignored;  // a folder that cannot be removed is left to the system's clean-up
+    for (const std::filesystem::path& dir : folders_) std::filesystem::remove_all(dir, ignored);
   }
+  // A fresh folder for the program's files, removed when the test ends.
   std::filesystem::path folder(const char* name) {
     std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    folders_.push_back(dir);
     return dir;
   }
   MemoryConsole console;
+  std::vector<std::filesystem::path> folders_;
 };
 
 TEST_F(StartUpTest, LoadsTheTypesTableFromBesideTheProgram) {
@@ -69,6 +78,21 @@ TEST_F(StartUpTest, WithoutATypesFileTheDefaultsStay) {
   start_up(console, program_paths((dir / "tarvelin").string()));
   EXPECT_STREQ(security_types().type_name(4), "4 Municipal Note");
   EXPECT_EQ(security_types().row(4).roundmeth, ROUND_TRUNCATE);
+}
+
+// FIFOs where BONDTYPE and TARVELIN.HLP belong count as missing files: start-up goes on at once
+// with the built-in types and without a help file, whose reason names its path.
+TEST_F(StartUpTest, FifosInPlaceOfTheCompanionFilesDoNotHoldItUp) {
+  const std::filesystem::path dir = folder("startup_fifos");
+  const test::Fifo types(dir / "BONDTYPE");
+  const test::Fifo help(dir / "TARVELIN.HLP");
+  ASSERT_TRUE(types.made() && help.made());
+  EXPECT_TRUE(test::returns_at_once({&types, &help}, [&] { start_up(console, program_paths((dir / "tarvelin").string())); }))
+      << "start-up waited on a FIFO";
+  EXPECT_STREQ(security_types().type_name(4), "4 Municipal Note");
+  EXPECT_EQ(help_viewer().help_file(), 0u);
+  EXPECT_EQ(help_viewer().reason(), kHelpReasonNoFile);
+  EXPECT_NE(help_viewer().reason_text().find((dir / "TARVELIN.HLP").string()), std::string::npos);
 }
 
 TEST_F(StartUpTest, PaintsTheMainScreenWithNothingChosen) {

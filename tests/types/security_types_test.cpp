@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/fifo.h"
 
 namespace tarvelin {
 namespace {
@@ -98,19 +101,22 @@ TEST(SecurityTypesDefaults, ChoiceListItemsAreTheNamesInRowOrder) {
 // Loading BONDTYPE.
 
 // A table whose every row differs from the defaults in every field, so that any byte taken from
-// the file shows.
+// the file shows, with every code in its range: the next code of each default (4 wraps to 1),
+// yield method 5 (no default has it), the other rounding method and 8 to 14 price digits (the
+// defaults have 3, 6 or 7).
 SecurityTypeRows file_rows() {
   SecurityTypeRows rows{};
   for (int i = 0; i < kSecurityTypeCount; ++i) {
+    const SecurityType& standard = default_security_types()[i];
     SecurityType& row = rows[i];
     const std::string name = "File type " + std::to_string(i);
     std::memcpy(row.name, name.data(), name.size());
     row.type = static_cast<int16_t>(100 + i);
-    row.cpntype = static_cast<int16_t>(1 + i % 4);
-    row.acctbasis = static_cast<int16_t>(4 - i % 4);
+    row.cpntype = static_cast<int16_t>(standard.cpntype % 4 + 1);
+    row.acctbasis = static_cast<int16_t>(standard.acctbasis % 4 + 1);
     row.yldmeth = 5;
-    row.roundmeth = 9;  // out of range: loaded as it stands
-    row.pricedigit = static_cast<int16_t>(20 + i);
+    row.roundmeth = static_cast<int16_t>(3 - standard.roundmeth);
+    row.pricedigit = static_cast<int16_t>(8 + i % 7);
   }
   return rows;
 }
@@ -123,9 +129,11 @@ std::vector<char> bytes_of(const SecurityTypeRows& rows) {
 class SecurityTypesLoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("security_types_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // One folder per test; a parameterised test's name holds a "/", which would make a folder
+    // inside a folder that TearDown leaves behind.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::path(::testing::TempDir()) / ("security_types_" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -219,11 +227,90 @@ TEST_F(SecurityTypesLoad, FileThatCannotBeReadLeavesTheTableAsItWas) {
   ASSERT_TRUE(table.load(write_prefix(780)));  // the table now differs from the defaults
   const SecurityTypeRows before = table.rows();
 
-  for (const fs::path& unreadable : {dir_ / "missing", dir_}) {  // no such file; a directory
+  // No such file; a directory; a device.
+  for (const fs::path& unreadable : {dir_ / "missing", dir_, fs::path("/dev/zero")}) {
     EXPECT_FALSE(table.load(unreadable)) << unreadable;
     EXPECT_EQ(std::memcmp(table.rows().data(), before.data(), sizeof(before)), 0) << unreadable;
     EXPECT_STREQ(table.type_name(0), "File type 0") << unreadable;
   }
+  // A FIFO in the file's place counts as missing at once: it is never waited on.
+  test::Fifo fifo(dir_ / "fifo");
+  ASSERT_TRUE(fifo.made());
+  bool loaded = true;
+  EXPECT_TRUE(fifo.returns_at_once([&] { loaded = table.load(fifo.path()); })) << "the load waited on the FIFO";
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(std::memcmp(table.rows().data(), before.data(), sizeof(before)), 0);
+}
+
+// Rows with a code no calculation knows are refused as the file is read: each keeps its
+// built-in row, and the load names it. Each case puts one code out of range in row 5 and the
+// edges of every range in rows 0 (lowest codes) and 1 (highest codes), which are kept.
+struct RefusedRowCase {
+  const char* scenario;
+  int16_t SecurityType::*code;
+  int16_t value;
+};
+
+void PrintTo(const RefusedRowCase& c, std::ostream* os) { *os << c.scenario; }
+
+class SecurityTypesRefusedRow : public SecurityTypesLoad,
+                                public ::testing::WithParamInterface<RefusedRowCase> {};
+
+TEST_P(SecurityTypesRefusedRow, KeepsTheBuiltInRowAndNamesItOnce) {
+  const RefusedRowCase& c = GetParam();
+  SecurityTypeRows rows = file_rows();
+  rows[0].cpntype = rows[0].acctbasis = rows[0].yldmeth = rows[0].roundmeth = 1;
+  rows[0].pricedigit = 0;
+  rows[1].cpntype = rows[1].acctbasis = 4;
+  rows[1].yldmeth = 5;
+  rows[1].roundmeth = 2;
+  rows[1].pricedigit = 14;
+  rows[5].*c.code = c.value;
+  SecurityTypes table;
+  EXPECT_TRUE(table.load(write_file(bytes_of(rows)))) << "the whole file was read";
+  for (int i = 0; i < kSecurityTypeCount; ++i) {
+    const SecurityType& want = i == 5 ? default_security_types()[5] : rows[i];
+    EXPECT_TRUE(same_bytes(table.row(i), want)) << "row " << i << ": " << describe(table.row(i));
+    EXPECT_EQ(table.refused_rows().test(static_cast<std::size_t>(i)), i == 5) << "row " << i;
+  }
+  EXPECT_STREQ(table.type_name(5), "5 Municipal Note/Bond");
+  // The refusal is handed out for its message once; a second load of the same file refuses the
+  // row again, and its message is not repeated.
+  EXPECT_EQ(table.take_unnamed_refusals().to_ulong(), 1ul << 5);
+  EXPECT_TRUE(table.take_unnamed_refusals().none());
+  EXPECT_TRUE(table.load(write_file(bytes_of(rows))));
+  EXPECT_TRUE(table.refused_rows().test(5));
+  EXPECT_TRUE(table.take_unnamed_refusals().none());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecurityTypesRefusedRow,
+    ::testing::Values(RefusedRowCase{"coupon_type_0", &SecurityType::cpntype, 0},
+                      RefusedRowCase{"coupon_type_5", &SecurityType::cpntype, 5},
+                      RefusedRowCase{"coupon_type_minus_1", &SecurityType::cpntype, -1},
+                      RefusedRowCase{"accounting_basis_0", &SecurityType::acctbasis, 0},
+                      RefusedRowCase{"accounting_basis_5", &SecurityType::acctbasis, 5},
+                      RefusedRowCase{"yield_method_0", &SecurityType::yldmeth, 0},
+                      RefusedRowCase{"yield_method_6", &SecurityType::yldmeth, 6},
+                      RefusedRowCase{"rounding_method_0", &SecurityType::roundmeth, 0},
+                      RefusedRowCase{"rounding_method_3", &SecurityType::roundmeth, 3},
+                      RefusedRowCase{"price_digits_minus_5", &SecurityType::pricedigit, -5},
+                      RefusedRowCase{"price_digits_15", &SecurityType::pricedigit, 15},
+                      RefusedRowCase{"price_digits_most_negative", &SecurityType::pricedigit, -32768}),
+    [](const ::testing::TestParamInfo<RefusedRowCase>& param_info) {
+      return std::string(param_info.param.scenario);
+    });
+
+TEST_F(SecurityTypesLoad, ACutRowWithCodesOutOfRangeIsRefusedToo) {
+  SecurityTypeRows rows = file_rows();
+  rows[2].cpntype = 0;
+  std::vector<char> bytes = bytes_of(rows);
+  bytes.resize(2 * 52 + 44);  // row 2 ends after its coupon type
+  SecurityTypes table;
+  EXPECT_FALSE(table.load(write_file(bytes)));
+  EXPECT_TRUE(same_bytes(table.row(2), default_security_types()[2])) << describe(table.row(2));
+  EXPECT_EQ(table.refused_rows().to_ulong(), 1ul << 2);
+  EXPECT_TRUE(same_bytes(table.row(1), rows[1]));
 }
 
 TEST_F(SecurityTypesLoad, FortyCharacterNameStopsBeforeTheTypeField) {

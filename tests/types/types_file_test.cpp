@@ -1,5 +1,5 @@
-// Opening BONDTYPE for editing: the three ways it fails, each told with the file's full path,
-// and a file that opens. Before the screen toolkit is set up the messages go to the error
+// Opening BONDTYPE for editing: the ways it fails, each told with the file's full path, and a
+// file that opens; and the message that names the rows a load of the table refused. Before the screen toolkit is set up the messages go to the error
 // output, where these tests read them. A file the system refuses to read or write is made by
 // taking away the permissions; a test running as the superuser, whom permissions do not stop,
 // checks those cases in a child process that gives up its privileges first.
@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "store/flat_file_driver.h"
 #include "store/record_file.h"
+#include "tests/support/fifo.h"
 #include "types/security_types.h"
 
 namespace tarvelin {
@@ -84,6 +87,58 @@ TEST_F(TypesFileTest, ReadOnlyFileShowsTheDriversReportThenCannotBeOpened) {
   write_defaults(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EXIT(open_and_exit(path), ::testing::ExitedWithCode(0),
               "File /tmp/[^ ]*/BONDTYPE does not exist(.|\n)*Can't open file /tmp/[^ ]*/BONDTYPE\\.\n$");
+}
+
+// A FIFO, a folder or a device where BONDTYPE belongs cannot be read as the table, and a FIFO
+// is refused at once rather than waited on.
+TEST_F(TypesFileTest, AnythingButARegularFileCannotBeRead) {
+  test::Fifo fifo(folder / "BONDTYPE");
+  ASSERT_TRUE(fifo.made());
+  int handle = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(fifo.returns_at_once([&] { handle = open_types_file(path); })) << "the open waited on the FIFO";
+  EXPECT_EQ(handle, -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't read file " + path + ".\n");
+
+  for (const std::string& other : {folder.string(), std::string("/dev/zero")}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(open_types_file(other), -1) << other;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't read file " + other + ".\n");
+  }
+}
+
+// The rows a load refused are named in one message, by the keys their types' names start with,
+// and a row is named only once in a run.
+TEST_F(TypesFileTest, RefusedRowsAreNamedOnceByTheirKeys) {
+  struct Case {
+    std::vector<int> rows;  // the rows given a coupon type out of range
+    const char* message;
+  } cases[] = {
+      {{5}, "holds codes out of range for security type 5:\nits built-in conventions are used instead.\n"},
+      {{5, 10}, "holds codes out of range for security types 5 and A:\ntheir built-in conventions are used instead.\n"},
+      {{0, 9, 14}, "holds codes out of range for security types 0, 9 and E:\ntheir built-in conventions are used instead.\n"},
+  };
+  for (const Case& c : cases) {
+    reset_security_types();
+    SecurityTypeRows rows = default_security_types();
+    for (int row : c.rows) rows[static_cast<std::size_t>(row)].cpntype = 0;
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(rows.data()), sizeof rows);
+    }
+    ASSERT_TRUE(security_types().load(path));
+    testing::internal::CaptureStderr();
+    name_refused_security_types(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), path + "\n" + c.message);
+    ASSERT_TRUE(security_types().load(path));
+    testing::internal::CaptureStderr();
+    name_refused_security_types(path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "named again after a second load";
+  }
+  reset_security_types();
+  testing::internal::CaptureStderr();
+  name_refused_security_types(path);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing refused, nothing said";
 }
 
 TEST_F(TypesFileTest, ReadableFileOpensOnItsRowsForWriting) {

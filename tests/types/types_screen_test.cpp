@@ -245,14 +245,26 @@ INSTANTIATE_TEST_SUITE_P(
                       PriceDigitsCase{"zero_is_stored", "0", true}),
     [](const ::testing::TestParamInfo<PriceDigitsCase>& param) { return std::string(param.param.name); });
 
-TEST_F(TypesScreenTest, StoredDigitsOutsideTheRangeAreShownWithoutComplaint) {
+// A row of the file with price digits out of range is named once, over the main screen before
+// its first key, and calculations use the type's built-in row; the types screen shows the row
+// as the file holds it, without the price digits' own complaint, until it is changed there.
+TEST_F(TypesScreenTest, StoredDigitsOutsideTheRangeAreNamedAtStartAndShownAsStored) {
   SecurityTypeRows rows = default_security_types();
   rows[3].pricedigit = 15;
   Bytes bytes(sizeof(rows));
   std::memcpy(bytes.data(), rows.data(), sizeof(rows));
   start(bytes);
+  console.keys({Enter});  // Ok to the start-up message
   console.keys({F9, Down, Down, Down, Down, Up, Esc});  // the row drawn current, left, current
   run_and_exit();
+  const std::string message = "holds codes out of range for security type 3:";
+  ASSERT_FALSE(snapshots.empty());
+  EXPECT_TRUE(snapshots.front().shows(message)) << "the first key answers the message";
+  EXPECT_TRUE(snapshots.front().shows(types_path().string()));
+  EXPECT_TRUE(snapshots.front().shows("its built-in conventions are used instead."));
+  EXPECT_TRUE(snapshots.front().shows("TARVELIN  Fixed Income Securities Calculator")) << "over the main screen";
+  EXPECT_EQ(count_showing(message), 1) << "named once, also after the table is read again";
+  EXPECT_EQ(security_types().row(3).pricedigit, default_security_types()[3].pricedigit);
   EXPECT_EQ(trimmed(last_on_types_screen().text(table_row(3), 70, 2)), "15");
   EXPECT_EQ(count_showing("Price Digits must be between"), 0);
 }
@@ -265,6 +277,7 @@ struct CouponListCase {
   int16_t code;     // the coupon type stored in that row
   int start_row;    // screen row of the item the list opens on
   const char* start_item;
+  bool refused;     // a code out of range: the type keeps its built-in row, named at start
   friend void PrintTo(const CouponListCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -277,6 +290,7 @@ TEST_P(TypesCouponList, OpensOnTheRowsCodeAndEscChangesNothing) {
   Bytes bytes(sizeof(rows));
   std::memcpy(bytes.data(), rows.data(), sizeof(rows));
   start(bytes);
+  if (c.refused) console.keys({Enter});  // Ok to the start-up message that names the row
   console.keys({F9});
   for (int i = 0; i < c.row; ++i) console.keys({Down});
   console.keys({F3, Enter, Esc, Esc});  // into the coupon list, Esc there, leave the screen
@@ -294,14 +308,17 @@ TEST_P(TypesCouponList, OpensOnTheRowsCodeAndEscChangesNothing) {
   EXPECT_EQ(trimmed(before.text(table_row(c.row), 42, 7)), coupon_type_labels.label(c.code));
   EXPECT_EQ(count_showing("Update : Abandon Changes ?"), 0);
   EXPECT_EQ(read_bondtype(), bytes);
-  EXPECT_EQ(security_types().row(c.row).cpntype, c.code);
+  const int16_t in_force = c.refused ? default_security_types()[static_cast<std::size_t>(c.row)].cpntype : c.code;
+  EXPECT_EQ(security_types().row(c.row).cpntype, in_force);
+  EXPECT_EQ(count_showing("holds codes out of range for security type " + std::to_string(c.row) + ":"),
+            c.refused ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TypesCouponList,
-    ::testing::Values(CouponListCase{"at_maturity_opens_on_its_label", 2, 2, 12, "at Mat"},
-                      CouponListCase{"code_zero_opens_on_the_first_item", 0, 0, 11, "Disc"},
-                      CouponListCase{"code_seven_opens_on_the_first_item", 1, 7, 11, "Disc"}),
+    ::testing::Values(CouponListCase{"at_maturity_opens_on_its_label", 2, 2, 12, "at Mat", false},
+                      CouponListCase{"code_zero_opens_on_the_first_item", 0, 0, 11, "Disc", true},
+                      CouponListCase{"code_seven_opens_on_the_first_item", 1, 7, 11, "Disc", true}),
     [](const ::testing::TestParamInfo<CouponListCase>& param) { return std::string(param.param.name); });
 
 // ---- The ends of the file, short and long files ----

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "forms/program_locale.h"
 #include "types/security_types.h"
 
 namespace {
@@ -22,6 +23,7 @@ bool write_rows(const std::filesystem::path& path, const tarvelin::SecurityTypeR
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvelin::use_program_locale();
   if (argc != 2) {
     std::fputs("usage: bondtype_writer <output file>\n", stderr);
     return 2;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/program_locale.h"
 #include "tools/help_compiler/help_database.h"
 
 namespace {
@@ -48,6 +49,7 @@ bool write_output(const std::string& path, const std::vector<std::uint8_t>& byte
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvelin::use_program_locale();  // the figures of --stats with a point in every locale
   bool stats = false;
   std::string output;
   std::vector<std::string> paths;
