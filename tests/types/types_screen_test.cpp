@@ -179,6 +179,72 @@ TEST_F(TypesScreenTest, EscAfterAChangeAsksToAbandonItAndEachAnswerIsKept) {
   EXPECT_EQ(security_types().row(0).pricedigit, 7);
 }
 
+// Esc while a change is still being typed, before its field is left, is a change of the row
+// too: the question comes, No edits the row again with the typed text, Yes puts the old back.
+struct TypedEscCase {
+  const char* name;
+  std::vector<int> typing;            // from the command loop: Chg, to the field, the typing
+  int column, width;                  // the field's cells in the table
+  const char* typed_shows;            // what the field shows with the typed text kept
+  friend void PrintTo(const TypedEscCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TypesTypedEsc : public TypesScreenTest, public ::testing::WithParamInterface<TypedEscCase> {};
+
+TEST_P(TypesTypedEsc, AsksToAbandonTheChangeStillBeingTyped) {
+  const TypedEscCase& c = GetParam();
+  start();
+  const Bytes before = read_bondtype();
+  console.keys({F9});
+  for (const int key : c.typing) console.keys({key});
+  console.keys({Esc, 'N'});       // Esc in the field being typed: the question; No
+  console.keys({Esc, 'Y', Esc});  // Esc again: the question again; Yes; leave the screen
+  run_and_exit();
+
+  EXPECT_EQ(count_showing("Update : Abandon Changes ?"), 2);
+  const Snapshot& asked = first_showing("Update : Abandon Changes ?");
+  EXPECT_EQ(trimmed(asked.text(table_row(0), c.column, c.width)), c.typed_shows)
+      << "the row shows the typed text while it is questioned";
+  bool edited_again = false;
+  for (std::size_t i = 1; i < snapshots.size(); ++i) {
+    if (snapshots[i - 1].shows("Update : Abandon Changes ?") && !snapshots[i].shows("Abandon")) {
+      edited_again = snapshots[i].form == 14 && snapshots[i].field == 1 &&
+                     trimmed(snapshots[i].text(table_row(0), c.column, c.width)) == c.typed_shows;
+      break;
+    }
+  }
+  EXPECT_TRUE(edited_again) << "No goes back into the row with the typed text kept";
+  expect_row_shows(last_on_types_screen(), table_row(0), default_security_types()[0]);
+  EXPECT_EQ(read_bondtype(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypesTypedEsc,
+    ::testing::Values(
+        // "Z" overtypes the first character of "0 US Treasury Bill".
+        TypedEscCase{"description", {F3, 'Z'}, 1, 40, "Z US Treasury Bill"},
+        // The first digit typed replaces the 7.
+        TypedEscCase{"price_digits", {F3, Enter, Enter, Enter, Enter, '5'}, 70, 2, "5"}),
+    [](const ::testing::TestParamInfo<TypedEscCase>& param) { return std::string(param.param.name); });
+
+TEST_F(TypesScreenTest, AChangeKeptAfterEscAndNoIsSavedLikeAnyOther) {
+  start();
+  console.keys({F9, F3, Esc});  // Esc with nothing typed asks nothing
+  enter_to_price_digits(console);
+  console.keys({'5', Esc, 'N'});
+  console.keys({Enter, Enter, Enter, Enter, Enter, Enter, 'Y', Esc});  // through the row; save
+  run_and_exit();
+
+  EXPECT_EQ(count_showing("Update : Abandon Changes ?"), 1);
+  first_showing("Update : Save Changes ?");
+  SecurityType row0{};
+  const Bytes after = read_bondtype();
+  ASSERT_GE(after.size(), sizeof(row0));
+  std::memcpy(&row0, after.data(), sizeof(row0));
+  EXPECT_EQ(row0.pricedigit, 5);
+  EXPECT_EQ(security_types().row(0).pricedigit, 5);
+}
+
 TEST_F(TypesScreenTest, EnterThroughAnUnchangedRowSaysNoChangesWereMade) {
   start();
   const Bytes before = read_bondtype();
@@ -213,7 +279,8 @@ TEST_P(TypesPriceDigits, OnlyZeroToFourteenAreStored) {
   if (c.accepted) {
     console.keys({Enter, 'Y', Esc});  // the round list keeps its code; save
   } else {
-    console.keys({Enter, Esc, Esc});  // Ok; the field again: Esc puts the old digits back
+    // Ok; the field again, still holding 15: Esc asks to abandon the row's change, Yes.
+    console.keys({Enter, Esc, 'Y', Esc});
   }
   run_and_exit();
 
@@ -234,6 +301,8 @@ TEST_P(TypesPriceDigits, OnlyZeroToFourteenAreStored) {
       if (snapshots[i - 1].shows("Price Digits must be between") && !snapshots[i].shows("Price Digits"))
         stayed = snapshots[i].form == 14 && snapshots[i].field == 5;
     EXPECT_TRUE(stayed);
+    EXPECT_EQ(count_showing("Update : Abandon Changes ?"), 1);
+    EXPECT_EQ(trimmed(last_on_types_screen().text(table_row(0), 70, 2)), "7");
     EXPECT_EQ(after, before);
   }
 }
