@@ -373,6 +373,55 @@ INSTANTIATE_TEST_SUITE_P(
                       CouponListCase{"code_seven_opens_on_the_first_item", 1, 7, 11, "Disc"}),
     [](const ::testing::TestParamInfo<CouponListCase>& param) { return std::string(param.param.name); });
 
+// ---- Help ----
+
+// The first help topic shown: its title.
+std::string first_help_title(const std::vector<Snapshot>& snapshots) {
+  for (const Snapshot& s : snapshots)
+    if (s.shows("Home Top End Bottom")) return trimmed(s.text(4, 3, 76));
+  ADD_FAILURE() << "no help was shown";
+  return {};
+}
+
+// F1 in each code column's list shows that column's topic (not the general topic on the
+// convention, which the column's topic leads to).
+struct ColumnHelpCase {
+  const char* name;
+  int enters;  // Enter presses after Chg that bring the cursor to the column
+  const char* title;
+  friend void PrintTo(const ColumnHelpCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TypesColumnHelp : public TypesScreenTest, public ::testing::WithParamInterface<ColumnHelpCase> {};
+
+TEST_P(TypesColumnHelp, F1InTheColumnsListShowsTheColumnsTopic) {
+  const ColumnHelpCase& c = GetParam();
+  start();
+  console.keys({F9, F3});
+  for (int i = 0; i < c.enters; ++i) console.keys({Enter});
+  console.keys({keys::F1, Esc, Esc, Esc});  // help; out of it; Esc ends the row; leave the screen
+  run_and_exit();
+  EXPECT_EQ(first_help_title(snapshots), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypesColumnHelp,
+    ::testing::Values(ColumnHelpCase{"coupon", 1, "Coupon"}, ColumnHelpCase{"account_basis", 2, "Account Basis"},
+                      ColumnHelpCase{"yield_method", 3, "Yield Method"},
+                      ColumnHelpCase{"round_method", 5, "Round Method"}),
+    [](const ::testing::TestParamInfo<ColumnHelpCase>& param) { return std::string(param.param.name); });
+
+TEST_F(TypesScreenTest, F1OnThePriceDigitsMessageShowsTheirTopic) {
+  start();
+  console.keys({F9});
+  enter_to_price_digits(console);
+  console.type("15");
+  console.keys({Enter, keys::F1, Esc, Enter});  // the message; its help; Ok
+  console.keys({Esc, 'Y', Esc});                // abandon the row's change; leave the screen
+  run_and_exit();
+  EXPECT_EQ(first_help_title(snapshots), "Price Digits");
+}
+
 // ---- The ends of the file, short and long files ----
 
 TEST_F(TypesScreenTest, PrvBeforeTheFirstRowAndNxtPastTheFifteenthKeepTheRow) {
