@@ -62,6 +62,15 @@ std::set<std::size_t> differing_offsets(const Bytes& a, const Bytes& b) {
   return offsets;
 }
 
+// The first screen once the one showing `shown` is gone: where the user was left after that
+// question or message; fails when it never went away.
+const Snapshot& first_after(const std::vector<Snapshot>& snapshots, const std::string& shown) {
+  for (std::size_t i = 1; i < snapshots.size(); ++i)
+    if (snapshots[i - 1].shows(shown) && !snapshots[i].shows(shown)) return snapshots[i];
+  ADD_FAILURE() << "\"" << shown << "\" was never answered";
+  return snapshots.front();
+}
+
 // The keys that walk Chg through a row without changing it, up to the price digits field.
 void enter_to_price_digits(MemoryConsole& console) { console.keys({F3, Enter, Enter, Enter, Enter}); }
 
@@ -165,15 +174,10 @@ TEST_F(TypesScreenTest, EscAfterAChangeAsksToAbandonItAndEachAnswerIsKept) {
 
   EXPECT_GE(count_showing("Update : Abandon Changes ?"), 2);
   // After No the row was edited again from its first field, still holding the change.
-  bool edited_again = false;
-  for (std::size_t i = 1; i < snapshots.size(); ++i) {
-    if (snapshots[i - 1].shows("Update : Abandon Changes ?") && !snapshots[i].shows("Abandon")) {
-      edited_again = snapshots[i].form == 14 && snapshots[i].field == 1 &&
-                     trimmed(snapshots[i].text(table_row(0), 70, 2)) == "5";
-      break;
-    }
-  }
-  EXPECT_TRUE(edited_again);
+  const Snapshot& again = first_after(snapshots, "Update : Abandon Changes ?");
+  EXPECT_EQ(again.form, 14);
+  EXPECT_EQ(again.field, 1);
+  EXPECT_EQ(trimmed(again.text(table_row(0), 70, 2)), "5");
   EXPECT_EQ(trimmed(last_on_types_screen().text(table_row(0), 70, 2)), "7");
   EXPECT_EQ(read_bondtype(), before);
   EXPECT_EQ(security_types().row(0).pricedigit, 7);
@@ -205,15 +209,11 @@ TEST_P(TypesTypedEsc, AsksToAbandonTheChangeStillBeingTyped) {
   const Snapshot& asked = first_showing("Update : Abandon Changes ?");
   EXPECT_EQ(trimmed(asked.text(table_row(0), c.column, c.width)), c.typed_shows)
       << "the row shows the typed text while it is questioned";
-  bool edited_again = false;
-  for (std::size_t i = 1; i < snapshots.size(); ++i) {
-    if (snapshots[i - 1].shows("Update : Abandon Changes ?") && !snapshots[i].shows("Abandon")) {
-      edited_again = snapshots[i].form == 14 && snapshots[i].field == 1 &&
-                     trimmed(snapshots[i].text(table_row(0), c.column, c.width)) == c.typed_shows;
-      break;
-    }
-  }
-  EXPECT_TRUE(edited_again) << "No goes back into the row with the typed text kept";
+  // No goes back into the row, from its first field, with the typed text kept.
+  const Snapshot& again = first_after(snapshots, "Update : Abandon Changes ?");
+  EXPECT_EQ(again.form, 14);
+  EXPECT_EQ(again.field, 1);
+  EXPECT_EQ(trimmed(again.text(table_row(0), c.column, c.width)), c.typed_shows);
   expect_row_shows(last_on_types_screen(), table_row(0), default_security_types()[0]);
   EXPECT_EQ(read_bondtype(), before);
 }
