@@ -12,6 +12,7 @@
 #include "forms/field_entry.h"
 #include "forms/key_bar.h"
 #include "forms/keys.h"
+#include "forms/message_topics.h"
 #include "forms/mouse.h"
 #include "forms/palette.h"
 #include "forms/window.h"
@@ -161,27 +162,49 @@ int hot_key(const char* label) {
   return i < 0 ? 0 : upper(static_cast<unsigned char>(label[i]));
 }
 
-int message_box(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string message = format_message(format, args);
-  va_end(args);
+namespace {
+
+// The message box proper: the key bar offers help when there is a topic and a viewer to show it.
+int show_message(int help_topic, const std::string& message) {
   if (!windows_ready()) {
     std::fprintf(stderr, "%s\n", message.c_str());
     return 1;
   }
   BoxLayout box = box_layout(message, 2);
   open_box(message, box);
-  keys_w({{keys::Enter, "Select"}});
+  if (help_topic != -1 && help_hook)
+    keys_w({{keys::F1, "Help"}, {keys::Enter, "Select"}});
+  else
+    keys_w({{keys::Enter, "Select"}});
   center_w(box.height - 1, 1, PAL_NORMAL, box.width, "Ok");
-  cursor_w(box.height - 1, 1 + (box.width - 2) / 2);
   int key;
-  do {
+  for (;;) {
+    cursor_w(box.height - 1, 1 + (box.width - 2) / 2);
     key = get_key();
-  } while (key != keys::Enter && key != keys::Esc && key != 'O' && key != 'o' && key != keys::MRelease);
+    if (key == keys::Enter || key == keys::Esc || key == 'O' || key == 'o' || key == keys::MRelease) break;
+    if ((key == keys::F1 || key == '?') && help_topic != -1) show_help(help_topic);
+  }
   close_box();
   last_key = key;
   return 1;
+}
+
+}  // namespace
+
+int message_box(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string message = format_message(format, args);
+  va_end(args);
+  return show_message(message_help_topic(message, kMessagesHelpTopic), message);
+}
+
+int message_box_help(int help_topic, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string message = format_message(format, args);
+  va_end(args);
+  return show_message(help_topic, message);
 }
 
 int ask_yes_no(int help_topic, const char* format, ...) {
@@ -193,6 +216,7 @@ int ask_yes_no(int help_topic, const char* format, ...) {
     std::fprintf(stderr, "%s\n", question.c_str());
     return 0;
   }
+  if (help_topic == -1) help_topic = message_help_topic(question, -1);
   BoxLayout box = box_layout(question, 6);
   open_box(question, box);
   int c = std::max((box.width - 7) / 2 + 1, 2);

@@ -10,13 +10,20 @@
 namespace tarvelin {
 
 // Shows the formatted message (at most 512 characters) with "Ok" and waits for Enter, Esc, "O"
-// or a mouse release; returns 1. Before `init_w` the message goes to the error output instead.
-// A message wider than the screen wraps inside the box.
+// or a mouse release; returns 1. F1 and "?" show the message's help topic (message_topics.h:
+// the general topic on messages for one the table does not know) and the box waits on. Before
+// `init_w` the message goes to the error output instead. A message wider than the screen wraps
+// inside the box.
 int message_box(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The same with the help topic given: `help_topic` is what F1 and "?" show, -1 for none (the
+// help viewer's own messages, which must not open the viewer again).
+int message_box_help(int help_topic, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Asks the formatted question with the buttons "Yes" and "No"; returns 1 for Yes and 0 for No,
-// Esc or Tab. `help_topic` (-1 for none) is what F1 and "?" show. Before `init_w` the question
-// goes to the error output and the answer is 0.
+// Esc or Tab. `help_topic` is what F1 and "?" show; -1 leaves the question the topic the table
+// of message_topics.h gives its text, or none. Before `init_w` the question goes to the error
+// output and the answer is 0.
 int ask_yes_no(int help_topic, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // One button: its position in the current window and its label (the hot key is the label's

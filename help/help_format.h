@@ -72,6 +72,22 @@ inline constexpr std::uint8_t kAttrEmphasis = 1;
 inline constexpr std::uint8_t kAttrLink = 2;
 inline constexpr std::uint8_t kAttrHeading = 3;
 
+// Fields of a line's text that the viewer fills in as it draws the line, each a run of its marker
+// byte as wide as the value it stands for (the help compiler writes them for "%{name}"): the
+// first and last year of the window in which a two-digit year is read, and their last two
+// digits. Marker bytes are below the printable characters and the symbol escapes.
+inline constexpr std::uint8_t kFieldWindowFirst = 0x01;    // 4 cells
+inline constexpr std::uint8_t kFieldWindowLast = 0x02;     // 4 cells
+inline constexpr std::uint8_t kFieldWindowFirstYY = 0x03;  // 2 cells
+inline constexpr std::uint8_t kFieldWindowLastYY = 0x04;   // 2 cells
+
+constexpr bool is_field_marker(std::uint8_t byte) {
+  return byte >= kFieldWindowFirst && byte <= kFieldWindowLastYY;
+}
+constexpr int field_width(std::uint8_t marker) {
+  return marker == kFieldWindowFirst || marker == kFieldWindowLast ? 4 : 2;
+}
+
 // Kinds of help database.
 inline constexpr std::uint8_t kKindPlainText = 0;
 inline constexpr std::uint8_t kKindMarkedText = 2;

@@ -218,7 +218,9 @@ void HelpPage::bring_into_view() {
 }
 
 int HelpPage::thumb_row() const {
-  const double x = line_count_ > kHelpTextRows ? static_cast<double>(top_line_ + 9) / line_count_ : 0.5;
+  // A topic that fits the text area is seen from its start: the thumb stands at the top.
+  if (line_count_ <= kHelpTextRows) return kHelpTrackTop;
+  const double x = static_cast<double>(top_line_ + 9) / line_count_;
   const int track = kHelpTrackBottom - kHelpTrackTop + 1;  // 21 rows
   // The rounding reaches one row past the track for topics of several hundred lines; the thumb
   // stays on the track rather than cover the frame's down arrow.

@@ -107,7 +107,8 @@ class HelpPage {
   void scroll_to(int top_line);
 
   // Row of the scroll thumb: 2 + round((top line + 9) / line count × 21) for a topic of more than
-  // 19 lines, the middle of the track otherwise; never below the track's last row.
+  // 19 lines, never below the track's last row; the track's top row for a topic that fits the
+  // text area, which is seen from its start.
   int thumb_row() const;
 
   // Index of the last item at the screen cell (cross-references only while visible), or -1.

@@ -16,6 +16,7 @@
 #include "forms/mouse.h"
 #include "forms/palette.h"
 #include "forms/window.h"
+#include "help/help_format.h"
 #include "help/help_topic.h"
 
 namespace tarvelin {
@@ -50,6 +51,7 @@ constexpr std::uint8_t kTriangleRight = 0x10;
 constexpr std::uint8_t kTriangleLeft = 0x11;
 constexpr int kTrackGlyph = border_glyph(4, BORDER_VERTICAL);  // the solid block
 
+constexpr int kButtonRow = 2;
 constexpr int kFrameBottom = 23;
 constexpr int kFrameRight = 80;
 
@@ -69,6 +71,31 @@ void frame_glyph(int row, int column, int position) {
 
 void frame_line(int row) {
   fill_w(row, 2, BORDER_PALETTE + kPalFrame, kFrameRight - 2, border_glyph(0, BORDER_HORIZONTAL));
+}
+
+// The text of a field of a line (help_format.h): the window's first or last year, or their
+// last two digits; "?" in each cell while the window is not known.
+std::string field_value(std::uint8_t marker, int window_first) {
+  const auto width = static_cast<std::size_t>(help_format::field_width(marker));
+  if (window_first <= 0) return std::string(width, '?');
+  const bool first = marker == help_format::kFieldWindowFirst || marker == help_format::kFieldWindowFirstYY;
+  std::array<char, 8> digits{};
+  std::snprintf(digits.data(), digits.size(), "%04d", (first ? window_first : window_first + 99) % 10000);
+  return std::string(digits.data() + 4 - width, width);
+}
+
+// Fills in the fields of a line's text: each run of a marker byte takes the value's characters.
+void fill_fields(std::span<char> text, int window_first) {
+  for (std::size_t i = 0; i < text.size() && text[i] != 0;) {
+    const auto marker = static_cast<std::uint8_t>(text[i]);
+    if (!help_format::is_field_marker(marker)) {
+      ++i;
+      continue;
+    }
+    const std::string value = field_value(marker, window_first);
+    for (std::size_t k = 0; k < value.size() && i < text.size() && text[i] == static_cast<char>(marker); ++k, ++i)
+      text[i] = value[k];
+  }
 }
 
 std::unique_ptr<HelpViewer>& viewer_slot() {
@@ -161,7 +188,8 @@ bool HelpViewer::load_topic(HelpContext context) {
 
 // Shows why a request failed; the reason then ends, unless it is the missing help file.
 void HelpViewer::report(const std::string& name, HelpContext context) {
-  message_box(kLoadFailed, name.c_str(), static_cast<long>(context), reason_text().c_str());
+  // The viewer's own messages offer no help: F1 there would open the viewer inside itself.
+  message_box_help(-1, kLoadFailed, name.c_str(), static_cast<long>(context), reason_text().c_str());
   if (reason_ != kHelpReasonNoFile) reason_ = kHelpReasonUnknown;
 }
 
@@ -237,7 +265,7 @@ void HelpViewer::follow(const HelpItem& chosen) {
   HelpContext target = 0;
   if (back) {
     if (back_count_ == 0) {
-      message_box("%s", kCannotGoBack);
+      message_box_help(-1, "%s", kCannotGoBack);
       return;
     }
     target = reader_.help_history_pop();
@@ -279,6 +307,8 @@ void HelpViewer::draw_frame() {
 
 void HelpViewer::paint() {
   draw_lines();
+  // The button row holds this topic's buttons only: those of the topic before are wiped.
+  fill_w(kButtonRow, 2, PAL_NORMAL, kFrameRight - 2, ' ');  // columns 2 to 79
   for (const HelpItem& item : page_.items()) {
     if (item.type == kHelpItemTrack || item.type == kHelpItemThumb || !page_.visible(item)) continue;
     draw_item(item, kPalItem);
@@ -299,6 +329,7 @@ void HelpViewer::draw_lines() {
     const int line = page_.top_line() + r;
     std::array<char, 256> text{};
     if (help_line_text(topic(), line, text) == 0) break;
+    fill_fields(text, window_first_);
     std::array<std::int16_t, kRunBuffer> runs{};
     help_line_runs(topic(), line, runs);
     const int length = std::min(static_cast<int>(std::strlen(text.data())), kHelpTextWidth);

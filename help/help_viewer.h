@@ -53,6 +53,11 @@ class HelpViewer {
   // Requires: `init_w` has run.
   void show_help(int context_number);
 
+  // The first year of the window in which the program reads two-digit years; topics that name
+  // the window show it, its last year (first year + 99) and their last two digits. Until it is
+  // set those places show "?".
+  void set_date_window(int first_year) { window_first_ = first_year; }
+
   // The help file's own context value, or 0 when it could not be opened.
   HelpContext help_file() const { return file_; }
   // The reason of the last failure (kHelpReasonUnknown when none is pending) and its text.
@@ -101,6 +106,7 @@ class HelpViewer {
   TopicBuffer topic_;  // the decompressed topic on screen
   TopicBuffer spare_;  // a topic being loaded, so a failed load keeps the one on screen
   std::size_t topic_size_ = 0;
+  int window_first_ = 0;  // the two-digit-year window's first year; 0 while not known
 };
 
 // Makes a fresh viewer for the program, opens `path` and installs the viewer as the toolkit's

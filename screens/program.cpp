@@ -165,6 +165,7 @@ void start_up(Console& console, const ProgramPaths& paths) {
 
   init_w(console);
   help_viewer_init(paths.help_path);
+  help_viewer().set_date_window(state.date_window_start);
   field_at = form_field_at;
   register_main_forms();
   register_types_form();

@@ -88,14 +88,14 @@ constexpr const char* kNamePicture = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
 
 const FieldDescriptor kFields[kTypesFieldCount + 2] = {
     {},
-    with_hooks(column_field(1, 40, kNamePicture, KIND_TEXT, 1601), edit_field, nullptr, nullptr),
+    with_hooks(column_field(1, 40, kNamePicture, KIND_TEXT, 1601), edit_type_name, nullptr, nullptr),
     with_hooks(column_field(42, 7, "xxxxxxx", KIND_TEXT, 1602), coupon_choice, nullptr,
                show_coupon_label),
     with_hooks(column_field(50, 7, "xxxxxxx", KIND_TEXT, 1603), basis_choice, nullptr,
                show_basis_label),
     with_hooks(column_field(58, 10, "xxxxxxxxxx", KIND_TEXT, 1604), method_choice, nullptr,
                show_method_label),
-    with_hooks(column_field(70, 2, "z9", KIND_NUMERIC, 1605), edit_field, check_price_digits,
+    with_hooks(column_field(70, 2, "z9", KIND_NUMERIC, 1605), edit_price_digits, check_price_digits,
                nullptr),
     with_hooks(column_field(75, 5, "xxxxx", KIND_TEXT, 1606), round_choice, nullptr,
                show_round_label),

@@ -9,6 +9,7 @@
 #include "forms/palette.h"
 #include "forms/picture.h"
 #include "forms/window.h"
+#include "store/field_text.h"
 #include "types/types_fields.h"
 #include "types/types_file.h"
 
@@ -60,6 +61,38 @@ RecordCommand command_for(const CommandTable& commands, int key) {
   return nullptr;
 }
 
+// The binding's form driver: the program's, after which a text typed before Esc in the row (see
+// edit_type_name) becomes part of the working row, so that the change of the row sees it.
+int types_form_driver(int operation, RecordBinding* binding, RecordImage* page, RecordImage* current,
+                      int group) {
+  TypesScreenState& s = state;
+  s.typed_row.reset();
+  const int answer = s.services.form_driver(operation, binding, page, current, group);
+  if (s.typed_row) {
+    s.row = *s.typed_row;
+    s.typed_row.reset();
+    // The row shows what it now holds, the typed text included, while its change is questioned.
+    types_form_run(binding, kRowCurrent, OP_SHOW);
+  }
+  return answer;
+}
+
+// The standard editor on a field bound to `record_field` of the row. On Esc the field's text
+// is about to be put back as it was on entry; the row as the typed text would have left it is
+// kept for types_form_driver. The description is edited in place, so the row holds its typed
+// text already; other fields are stored into the copy as leaving the field would store them.
+int edit_keeping_typed(FieldDescriptor& field, int record_field) {
+  const int key = edit_field(field);
+  if (key != keys::Esc) return key;
+  TypesScreenState& s = state;
+  SecurityType typed = s.row;
+  RecordBinding on_typed = s.binding;
+  on_typed.record = reinterpret_cast<unsigned char*>(&typed);
+  text_to_record(field, on_typed, kSecurityTypeFields[record_field]);
+  s.typed_row = typed;
+  return key;
+}
+
 void command_loop(const CommandTable& commands) {
   TypesScreenState& s = state;
   // The first pass shows the first page of the file, as if the user had asked for the top.
@@ -104,7 +137,7 @@ void init_types_screen(const TypesScreenServices& services, std::string types_pa
 
   RecordBinding& b = s.binding;
   init_binding(b);
-  b.form_driver = services.form_driver;
+  b.form_driver = types_form_driver;
   b.add_handler = add_record;
   b.save_changes_handler = save_changes;
   b.form_run_handler = types_form_run;
@@ -149,6 +182,9 @@ int types_form_run(RecordBinding* binding, int row_mark, int operation) {
   s.services.set_edit_mode(row_mark);
   return binding->form_driver(operation, binding, s.screen.page, s.screen.current, kTypesGroup);
 }
+
+int edit_type_name(FieldDescriptor& field) { return edit_keeping_typed(field, TF_NAME); }
+int edit_price_digits(FieldDescriptor& field) { return edit_keeping_typed(field, TF_PRICEDIGIT); }
 
 void types_key_bar(const CommandTable& commands) {
   keys_w({{keys::F1, "Help"},

@@ -13,8 +13,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "forms/field.h"
 #include "store/record_binding.h"
 #include "store/record_screen.h"
 #include "types/security_types.h"
@@ -56,12 +58,16 @@ struct TypesScreenState {
   RecordScreen screen;  // the page start and the current image
   std::string path;     // BONDTYPE's full path
   TypesScreenServices services;
+  // The working row with the text that was typed into a field when Esc ended the row's change,
+  // from that Esc until the form driver returns (then it becomes the working row).
+  std::optional<SecurityType> typed_row;
 };
 
 // The screen's one state.
 TypesScreenState& types_screen_state();
 
-// Prepares the screen's binding for BONDTYPE at types_path: the given form driver, the record
+// Prepares the screen's binding for BONDTYPE at types_path: the given form driver (through the
+// screen's own, which keeps a text typed before Esc in the row; see edit_type_name), the record
 // screen operations' add and save-changes handlers, types_form_run, the row dictionary,
 // permissions 2047, lock retries 50, list mode 2, 15 rows per page, record length 52, starting
 // command Home, key number 1 and the working row as record buffer; the file stays closed.
@@ -83,6 +89,14 @@ void types_screen();
 // setting last_key to Enter and the edit-mode word to the row mark. Returns the form driver's
 // answer.
 int types_form_run(RecordBinding* binding, int row_mark, int operation);
+
+// The `input` hooks of the description and the price digits: the standard editor. A change
+// typed into the field and not yet left when Esc ends the row's change is a change of the row
+// all the same: the row keeps the typed text, so that leaving it asks "Update : Abandon
+// Changes ?" as after a changed field that was left (Yes then puts the old values back, No
+// edits the row again with the text kept).
+int edit_type_name(FieldDescriptor& field);
+int edit_price_digits(FieldDescriptor& field);
 
 // Draws the key bar of a command table: F1 Help, each present command's key and label, Esc Exit.
 void types_key_bar(const CommandTable& commands);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "forms/field_entry.h"
 #include "forms/keys.h"
+#include "forms/message_topics.h"
 #include "forms/palette.h"
 #include "screen_fixture.h"
 
@@ -134,6 +136,64 @@ TEST_F(MessageBoxTest, HelpIsOfferedOnlyWithAHelpViewer) {
   help_hook = nullptr;
   EXPECT_EQ(topic, 99);
   EXPECT_EQ(screen[0], " F1 Help  Enter Accept  Esc Exit");
+}
+
+// F1 and "?" in a message box show the message's own topic, found by its opening words, and the
+// box waits on; a message the program has no topic for shows the topic on messages in general.
+// The help viewer's own messages, shown with no topic, offer no help.
+TEST_F(MessageBoxTest, HelpInAMessageBoxShowsTheMessagesTopic) {
+  static std::vector<int> topics;
+  topics.clear();
+  help_hook = [](int t) { topics.push_back(t); };
+  struct Case {
+    const char* message;
+    int topic;
+  } cases[] = {
+      {"You must enter values for the following field(s):\n  Maturity Date", 1021},
+      {"The dates are inconsistent in the following way:\n  Horizon Date is on or after Maturity Date.", 1021},
+      {"Bad numbers for date (MM-DD-YY)", 1022},
+      {"Record not found.", 1023},
+      {"No more records in TARVELIN", 1025},
+      {"Price Digits must be between\n0 and 14, inclusive.", 1605},
+      {"Something no table names", kMessagesHelpTopic},
+  };
+  for (const Case& c : cases) {
+    topics.clear();
+    screen.clear();
+    console.on_read([this] { screen.push_back(trimmed(console.row_text(24))); });
+    console.keys({keys::F1, '?', keys::Enter});
+    EXPECT_EQ(message_box("%s", c.message), 1);
+    EXPECT_EQ(console.script_left(), 0u) << c.message;
+    EXPECT_EQ(topics, (std::vector<int>{c.topic, c.topic})) << c.message;
+    ASSERT_EQ(screen.size(), 3u);
+    EXPECT_EQ(screen[0], " F1 Help  Enter Select") << c.message;
+    EXPECT_EQ(screen[2], " F1 Help  Enter Select") << "the box is shown again after help: " << c.message;
+  }
+  topics.clear();
+  screen.clear();
+  console.keys({keys::F1, keys::Enter});
+  EXPECT_EQ(message_box_help(-1, "Can't go back any further."), 1);
+  EXPECT_EQ(topics, std::vector<int>{});
+  EXPECT_EQ(screen[0], " Enter Select");
+  help_hook = nullptr;
+}
+
+// A question asked without a topic of its own gets the topic the table gives its text.
+TEST_F(MessageBoxTest, AQuestionWithoutATopicTakesItsTextsTopic) {
+  static std::vector<int> topics;
+  topics.clear();
+  help_hook = [](int t) { topics.push_back(t); };
+  console.keys({keys::F1, 'n'});
+  EXPECT_EQ(ask_yes_no(-1, "Found Different Record for Update - Write Anyway ?"), 0);
+  console.keys({keys::F1, 'y'});
+  EXPECT_EQ(ask_yes_no(-1, "Delete this security?"), 1);
+  console.keys({keys::F1, 'n'});
+  EXPECT_EQ(ask_yes_no(-1, "A question no table names?"), 0);
+  console.keys({keys::F1, 'n'});
+  EXPECT_EQ(ask_yes_no(1003, "Found Different Record for Update - Write Anyway ?"), 0) << "a given topic wins";
+  help_hook = nullptr;
+  // Without a topic the question still hands -1 to the viewer, which shows nothing for it.
+  EXPECT_EQ(topics, (std::vector<int>{1014, 1015, -1, 1003}));
 }
 
 TEST_F(MessageBoxTest, ClickingAButtonChoosesIt) {

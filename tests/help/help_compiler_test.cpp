@@ -40,6 +40,11 @@ TEST(HelpMarkup, TurnsMarkupIntoTextRunsAndLinks) {
       {"\\:not a control line", {":not a control line", {}, {}}},
       {std::string(76, 'x'), {std::string(76, 'x'), {}, {}}},
       {"*" + std::string(76, 'x') + "*", {std::string(76, 'x'), Runs{{1, 76}}, {}}},
+      // Fields the viewer fills in: the marker byte as many times as the value has characters.
+      {"from %{window_first} to %{window_last}", {"from \x01\x01\x01\x01 to \x02\x02\x02\x02", {}, {}}},
+      {"*%{window_first_yy}* is %{window_last_yy}", {"\x03\x03 is \x04\x04", Runs{{1, 2}}, {}}},
+      {"100 % {A|index}", {"100 % A", Runs{{0, 6}, {2, 1}}, Links{{7, 7, "index"}}}},  // a lone "%"
+      {std::string(72, 'x') + "%{window_last}", {std::string(72, 'x') + "\x02\x02\x02\x02", {}, {}}},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_line(c.source);
@@ -102,6 +107,10 @@ TEST(HelpMarkup, FaultsNameTheFileAndLine) {
       {".topic a\n:x something", "2: unknown control line"},
       {".topic a\n:r sideways contents", "2: unknown control line"},
       {".topic a\n:r nxt", "2: unknown control line"},
+      {".topic a\n%{window_middle}", "2: unknown field %{window_middle}"},
+      {".topic a\n%{window_first", "2: unterminated %{field}"},
+      {".topic a\n{in %{window_first}|contents}", "2: a %{field} inside a cross-reference"},
+      {".topic a\n" + std::string(73, 'x') + "%{window_last}", "2: line has 77 visible characters"},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_help_sources({{"t.txt", c.source + tail}});

@@ -165,9 +165,10 @@ TEST(HelpPage, ThumbRowFollowsTheTopLine) {
   struct Case {
     int lines, top, row;  // row = 2 + int((top + 9) / lines × 21 + 0.5)
   } cases[] = {
-      {10, 1, 13},     // a topic that fits: x = 0.5, 2 + int(11.0)
-      {19, 1, 13},
-      {20, 1, 13},     // x = (1 + 9) / 20 = 0.5 again, now from the top line
+      {1, 1, 2},       // a topic that fits is seen from its start: the track's top row
+      {10, 1, 2},
+      {19, 1, 2},
+      {20, 1, 13},     // x = (1 + 9) / 20 = 0.5: the first topic that scrolls
       {100, 1, 4},     // x = 0.10: 2 + int(2.6)
       {100, 41, 13},   // x = 0.50: 2 + int(11.0)
       {100, 82, 21},   // x = 0.91: 2 + int(19.61)

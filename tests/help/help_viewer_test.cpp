@@ -178,12 +178,13 @@ TEST_F(HelpViewerTest, FrameButtonsAndKeyItemsStandAtTheirCells) {
         {22, 1, border_glyph(0, BORDER_VERTICAL), 5, true},
         {23, 1, border_glyph(0, BORDER_BOTTOM_LEFT), 5, true},
         {23, 2, border_glyph(0, BORDER_HORIZONTAL), 5, true},
-        // the frame's arrows and the track in palette 9, the thumb of a short topic mid-track
+        // the frame's arrows and the track in palette 9, the thumb of a topic that fits the
+        // text area at the track's top
         {1, 80, 0x1E, 9, false},
         {23, 80, 0x1F, 9, false},
-        {2, 80, border_glyph(4, BORDER_VERTICAL), 9, true},
-        {12, 80, border_glyph(4, BORDER_VERTICAL), 9, true},
-        {13, 80, ' ', 5, false},
+        {2, 80, ' ', 5, false},
+        {3, 80, border_glyph(4, BORDER_VERTICAL), 9, true},
+        {13, 80, border_glyph(4, BORDER_VERTICAL), 9, true},
         {22, 80, border_glyph(4, BORDER_VERTICAL), 9, true},
         // buttons: the words in palette 13 between triangles in palette 11
         {2, 3, 0x11, 11, false},
@@ -281,6 +282,53 @@ TEST_F(HelpViewerTest, NextButtonOfAControlLineLeadsToItsTopic) {
   ASSERT_EQ(screens.size(), 6u);
   EXPECT_EQ(trimmed(first_line_before(2)), "Price concession");
   EXPECT_EQ(trimmed(first_line_before(5)), "Price concession");
+}
+
+// The button row shows the topic's own buttons only: after a topic with Next and Up buttons,
+// Contents has none, and n finds nothing to select there.
+TEST_F(HelpViewerTest, ButtonsShowOnlyInTheTopicsThatHaveThem) {
+  help_viewer_init(compile());
+  console.keys({'c', keys::Enter, 'n', keys::Enter, 'b', keys::Enter, keys::Esc});
+  help_viewer_show(1001);
+  ASSERT_EQ(screens.size(), 7u);
+  const auto button_row = [&](std::size_t read) {
+    std::size_t at = screens[read].find('\n') + 1;
+    return screens[read].substr(at, screens[read].find('\n', at) - at);
+  };
+  EXPECT_EQ(button_row(0).substr(36, 4), "Next");
+  EXPECT_EQ(button_row(0).substr(43, 2), "Up");
+  EXPECT_EQ(trimmed(first_line_before(2)), "Contents");
+  EXPECT_EQ(button_row(2).substr(28, 32), std::string(32, ' ')) << button_row(2);
+  EXPECT_EQ(trimmed(first_line_before(4)), "Contents") << "n selected nothing for Enter to follow";
+  EXPECT_EQ(trimmed(first_line_before(6)), "Security ID");
+  EXPECT_EQ(button_row(6).substr(36, 4), "Next") << "Back brings the topic's buttons back";
+}
+
+// A topic may name the window in which two-digit years are read; the viewer fills in the
+// program's window, and "?" while it has none.
+TEST_F(HelpViewerTest, TheTwoDigitYearWindowIsFilledIn) {
+  const std::string path = compile(std::string(kSources) + long_topic() +
+                                   ".topic 1020\n=Years %{window_first} to %{window_last}=\n"
+                                   "%{window_first_yy} is %{window_first}, %{window_last_yy} is %{window_last}.\n");
+  struct Case {
+    int first_year;
+    const char* title;
+    const char* line;
+  } cases[] = {
+      {1976, "Years 1976 to 2075", "76 is 1976, 75 is 2075."},
+      {2001, "Years 2001 to 2100", "01 is 2001, 00 is 2100."},
+      {0, "Years ???? to ????", "?? is ????, ?? is ????."},  // no window handed to the viewer
+  };
+  for (const Case& c : cases) {
+    screens.clear();
+    help_viewer_init(path);
+    if (c.first_year != 0) help_viewer().set_date_window(c.first_year);
+    console.keys({keys::Esc});
+    help_viewer_show(1020);
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(trimmed(first_line_before(0)), c.title);
+    EXPECT_NE(screens[0].find(c.line), std::string::npos) << screens[0];
+  }
 }
 
 TEST_F(HelpViewerTest, FollowingACrossReferenceAndComingBack) {

@@ -62,6 +62,15 @@ std::set<std::size_t> differing_offsets(const Bytes& a, const Bytes& b) {
   return offsets;
 }
 
+// The first screen once the one showing `shown` is gone: where the user was left after that
+// question or message; fails when it never went away.
+const Snapshot& first_after(const std::vector<Snapshot>& snapshots, const std::string& shown) {
+  for (std::size_t i = 1; i < snapshots.size(); ++i)
+    if (snapshots[i - 1].shows(shown) && !snapshots[i].shows(shown)) return snapshots[i];
+  ADD_FAILURE() << "\"" << shown << "\" was never answered";
+  return snapshots.front();
+}
+
 // The keys that walk Chg through a row without changing it, up to the price digits field.
 void enter_to_price_digits(MemoryConsole& console) { console.keys({F3, Enter, Enter, Enter, Enter}); }
 
@@ -165,18 +174,75 @@ TEST_F(TypesScreenTest, EscAfterAChangeAsksToAbandonItAndEachAnswerIsKept) {
 
   EXPECT_GE(count_showing("Update : Abandon Changes ?"), 2);
   // After No the row was edited again from its first field, still holding the change.
-  bool edited_again = false;
-  for (std::size_t i = 1; i < snapshots.size(); ++i) {
-    if (snapshots[i - 1].shows("Update : Abandon Changes ?") && !snapshots[i].shows("Abandon")) {
-      edited_again = snapshots[i].form == 14 && snapshots[i].field == 1 &&
-                     trimmed(snapshots[i].text(table_row(0), 70, 2)) == "5";
-      break;
-    }
-  }
-  EXPECT_TRUE(edited_again);
+  const Snapshot& again = first_after(snapshots, "Update : Abandon Changes ?");
+  EXPECT_EQ(again.form, 14);
+  EXPECT_EQ(again.field, 1);
+  EXPECT_EQ(trimmed(again.text(table_row(0), 70, 2)), "5");
   EXPECT_EQ(trimmed(last_on_types_screen().text(table_row(0), 70, 2)), "7");
   EXPECT_EQ(read_bondtype(), before);
   EXPECT_EQ(security_types().row(0).pricedigit, 7);
+}
+
+// Esc while a change is still being typed, before its field is left, is a change of the row
+// too: the question comes, No edits the row again with the typed text, Yes puts the old back.
+struct TypedEscCase {
+  const char* name;
+  std::vector<int> typing;            // from the command loop: Chg, to the field, the typing
+  int column, width;                  // the field's cells in the table
+  const char* typed_shows;            // what the field shows with the typed text kept
+  friend void PrintTo(const TypedEscCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TypesTypedEsc : public TypesScreenTest, public ::testing::WithParamInterface<TypedEscCase> {};
+
+TEST_P(TypesTypedEsc, AsksToAbandonTheChangeStillBeingTyped) {
+  const TypedEscCase& c = GetParam();
+  start();
+  const Bytes before = read_bondtype();
+  console.keys({F9});
+  for (const int key : c.typing) console.keys({key});
+  console.keys({Esc, 'N'});       // Esc in the field being typed: the question; No
+  console.keys({Esc, 'Y', Esc});  // Esc again: the question again; Yes; leave the screen
+  run_and_exit();
+
+  EXPECT_EQ(count_showing("Update : Abandon Changes ?"), 2);
+  const Snapshot& asked = first_showing("Update : Abandon Changes ?");
+  EXPECT_EQ(trimmed(asked.text(table_row(0), c.column, c.width)), c.typed_shows)
+      << "the row shows the typed text while it is questioned";
+  // No goes back into the row, from its first field, with the typed text kept.
+  const Snapshot& again = first_after(snapshots, "Update : Abandon Changes ?");
+  EXPECT_EQ(again.form, 14);
+  EXPECT_EQ(again.field, 1);
+  EXPECT_EQ(trimmed(again.text(table_row(0), c.column, c.width)), c.typed_shows);
+  expect_row_shows(last_on_types_screen(), table_row(0), default_security_types()[0]);
+  EXPECT_EQ(read_bondtype(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypesTypedEsc,
+    ::testing::Values(
+        // "Z" overtypes the first character of "0 US Treasury Bill".
+        TypedEscCase{"description", {F3, 'Z'}, 1, 40, "Z US Treasury Bill"},
+        // The first digit typed replaces the 7.
+        TypedEscCase{"price_digits", {F3, Enter, Enter, Enter, Enter, '5'}, 70, 2, "5"}),
+    [](const ::testing::TestParamInfo<TypedEscCase>& param) { return std::string(param.param.name); });
+
+TEST_F(TypesScreenTest, AChangeKeptAfterEscAndNoIsSavedLikeAnyOther) {
+  start();
+  console.keys({F9, F3, Esc});  // Esc with nothing typed asks nothing
+  enter_to_price_digits(console);
+  console.keys({'5', Esc, 'N'});
+  console.keys({Enter, Enter, Enter, Enter, Enter, Enter, 'Y', Esc});  // through the row; save
+  run_and_exit();
+
+  EXPECT_EQ(count_showing("Update : Abandon Changes ?"), 1);
+  first_showing("Update : Save Changes ?");
+  SecurityType row0{};
+  const Bytes after = read_bondtype();
+  ASSERT_GE(after.size(), sizeof(row0));
+  std::memcpy(&row0, after.data(), sizeof(row0));
+  EXPECT_EQ(row0.pricedigit, 5);
+  EXPECT_EQ(security_types().row(0).pricedigit, 5);
 }
 
 TEST_F(TypesScreenTest, EnterThroughAnUnchangedRowSaysNoChangesWereMade) {
@@ -213,7 +279,8 @@ TEST_P(TypesPriceDigits, OnlyZeroToFourteenAreStored) {
   if (c.accepted) {
     console.keys({Enter, 'Y', Esc});  // the round list keeps its code; save
   } else {
-    console.keys({Enter, Esc, Esc});  // Ok; the field again: Esc puts the old digits back
+    // Ok; the field again, still holding 15: Esc asks to abandon the row's change, Yes.
+    console.keys({Enter, Esc, 'Y', Esc});
   }
   run_and_exit();
 
@@ -234,6 +301,8 @@ TEST_P(TypesPriceDigits, OnlyZeroToFourteenAreStored) {
       if (snapshots[i - 1].shows("Price Digits must be between") && !snapshots[i].shows("Price Digits"))
         stayed = snapshots[i].form == 14 && snapshots[i].field == 5;
     EXPECT_TRUE(stayed);
+    EXPECT_EQ(count_showing("Update : Abandon Changes ?"), 1);
+    EXPECT_EQ(trimmed(last_on_types_screen().text(table_row(0), 70, 2)), "7");
     EXPECT_EQ(after, before);
   }
 }
@@ -320,6 +389,55 @@ INSTANTIATE_TEST_SUITE_P(
                       CouponListCase{"code_zero_opens_on_the_first_item", 0, 0, 11, "Disc", true},
                       CouponListCase{"code_seven_opens_on_the_first_item", 1, 7, 11, "Disc", true}),
     [](const ::testing::TestParamInfo<CouponListCase>& param) { return std::string(param.param.name); });
+
+// ---- Help ----
+
+// The first help topic shown: its title.
+std::string first_help_title(const std::vector<Snapshot>& snapshots) {
+  for (const Snapshot& s : snapshots)
+    if (s.shows("Home Top End Bottom")) return trimmed(s.text(4, 3, 76));
+  ADD_FAILURE() << "no help was shown";
+  return {};
+}
+
+// F1 in each code column's list shows that column's topic (not the general topic on the
+// convention, which the column's topic leads to).
+struct ColumnHelpCase {
+  const char* name;
+  int enters;  // Enter presses after Chg that bring the cursor to the column
+  const char* title;
+  friend void PrintTo(const ColumnHelpCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TypesColumnHelp : public TypesScreenTest, public ::testing::WithParamInterface<ColumnHelpCase> {};
+
+TEST_P(TypesColumnHelp, F1InTheColumnsListShowsTheColumnsTopic) {
+  const ColumnHelpCase& c = GetParam();
+  start();
+  console.keys({F9, F3});
+  for (int i = 0; i < c.enters; ++i) console.keys({Enter});
+  console.keys({keys::F1, Esc, Esc, Esc});  // help; out of it; Esc ends the row; leave the screen
+  run_and_exit();
+  EXPECT_EQ(first_help_title(snapshots), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypesColumnHelp,
+    ::testing::Values(ColumnHelpCase{"coupon", 1, "Coupon"}, ColumnHelpCase{"account_basis", 2, "Account Basis"},
+                      ColumnHelpCase{"yield_method", 3, "Yield Method"},
+                      ColumnHelpCase{"round_method", 5, "Round Method"}),
+    [](const ::testing::TestParamInfo<ColumnHelpCase>& param) { return std::string(param.param.name); });
+
+TEST_F(TypesScreenTest, F1OnThePriceDigitsMessageShowsTheirTopic) {
+  start();
+  console.keys({F9});
+  enter_to_price_digits(console);
+  console.type("15");
+  console.keys({Enter, keys::F1, Esc, Enter});  // the message; its help; Ok
+  console.keys({Esc, 'Y', Esc});                // abandon the row's change; leave the screen
+  run_and_exit();
+  EXPECT_EQ(first_help_title(snapshots), "Price Digits");
+}
 
 // ---- The ends of the file, short and long files ----
 

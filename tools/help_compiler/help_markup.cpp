@@ -49,8 +49,20 @@ std::vector<std::string> words(std::string_view text) {
   return out;
 }
 
-// Parses the markup of one text line: *emphasis*, =heading=, {text|target} and backslash
-// escapes. Spans do not nest and stay within the line.
+// The fields "%{name}" the viewer fills in, by name.
+struct FieldName {
+  std::string_view name;
+  std::uint8_t marker;
+};
+constexpr std::array<FieldName, 4> kFieldNames = {{
+    {"window_first", hf::kFieldWindowFirst},
+    {"window_last", hf::kFieldWindowLast},
+    {"window_first_yy", hf::kFieldWindowFirstYY},
+    {"window_last_yy", hf::kFieldWindowLastYY},
+}};
+
+// Parses the markup of one text line: *emphasis*, =heading=, {text|target}, %{field} and
+// backslash escapes. Spans do not nest and stay within the line.
 class LineParser {
  public:
   explicit LineParser(std::string_view source) : source_(source) {}
@@ -64,6 +76,8 @@ class LineParser {
         literal(source_[i]);
       } else if (!printable(c)) {
         return fail(error, describe(c));
+      } else if (c == '%' && i + 1 < source_.size() && source_[i + 1] == '{') {
+        if (!field(i, error)) return std::nullopt;
       } else if (!markup(c, error)) {
         return std::nullopt;
       }
@@ -145,6 +159,22 @@ class LineParser {
     }
     state_ = c == '*' ? State::kEmphasis : c == '=' ? State::kHeading : State::kLinkText;
     span_start_ = text_.size();
+    return true;
+  }
+
+  // A field "%{name}" from `at`: its marker byte as many times as the value is wide, so that
+  // the columns after it stay where they are once the viewer has filled it in. Leaves `at` on
+  // the closing brace.
+  bool field(std::size_t& at, std::string& error) {
+    if (state_ == State::kLinkText || state_ == State::kLinkTarget)
+      return set(error, "a %{field} inside a cross-reference");
+    const std::size_t close = source_.find('}', at);
+    if (close == std::string_view::npos) return set(error, "unterminated %{field}");
+    const std::string_view name = source_.substr(at + 2, close - at - 2);
+    const auto known = std::find_if(kFieldNames.begin(), kFieldNames.end(), [&](const FieldName& f) { return f.name == name; });
+    if (known == kFieldNames.end()) return set(error, "unknown field %{" + std::string(name) + "}");
+    for (int n = 0; n < hf::field_width(known->marker); ++n) literal(static_cast<char>(known->marker));
+    at = close;
     return true;
   }
 

@@ -55,8 +55,11 @@ struct HelpParseResult {
   std::string error;  // "file:line: what is wrong", empty on success
 };
 
-// Parses the sources in the given order. Fails on text outside a topic, a line over 76 visible
-// characters, unknown or unterminated markup, a character that is not printable ASCII, a
+// Parses the sources in the given order. A field "%{window_first}", "%{window_last}",
+// "%{window_first_yy}" or "%{window_last_yy}" (the two-digit-year window's first and last year,
+// and their last two digits) becomes its marker byte repeated to the value's width (help_format.h),
+// which the viewer fills in. Fails on text outside a topic, a line over 76 visible
+// characters, unknown or unterminated markup (a field inside a cross-reference included), a character that is not printable ASCII, a
 // cross-reference or button to a context string no topic has, a duplicate context string
 // (compared without case, as the reader compares them), or a control line after a text line.
 HelpParseResult parse_help_sources(const std::vector<HelpSource>& sources);
