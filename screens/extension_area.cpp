@@ -63,7 +63,7 @@ int choose_par_method(FieldDescriptor& field) {
   show_field(field, field.edit_palette);
   const int choice =
       choice_list(kParMethods, "Par Method", start, kParMethodArea, true, kParMethodListHelp);
-  if (choice >= 0) {
+  if (choice >= 0 && choice < static_cast<int>(kParMethods.size())) {
     state.record.partype = static_cast<int16_t>(choice + 1);
     write_field_text(field, kParMethods[choice]);
   }

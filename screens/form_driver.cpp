@@ -215,6 +215,8 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
     return result;
   };
   int field_at_esc = 1;
+  int previous_field = 0;  // the field run last in this form, 0 before the first
+  bool wrapped = false;
   for (;;) {
     draw_key_bar(state.current_form, state.record_current);
     if (state.current_field == FIELD_PAST_END) {
@@ -227,6 +229,7 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
       if (state.current_form >= 9 || selected == nullptr) return finish(1);
       state.current_field = static_cast<int16_t>(first_of_group(group));
       last_key = keys::Enter;
+      wrapped = true;
       continue;
     }
     if (state.current_field == FIELD_LEAVE) {
@@ -243,6 +246,12 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
     }
     const int16_t saved_mode = state.edit_mode;
     const int field = state.current_field;
+    state.arrival = wrapped ? Arrival::wrapped
+                    : previous_field == 0 ? Arrival::form_start
+                    : field == previous_field ? Arrival::stayed
+                                              : Arrival::moved;
+    wrapped = false;
+    previous_field = field;
     const FieldLink& entry = link(field);
     const FieldDef* record_field =
         binding != nullptr && binding->fields != nullptr ? &binding->fields[entry.record_field] : nullptr;

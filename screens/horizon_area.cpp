@@ -1,8 +1,8 @@
 #include "screens/horizon_area.h"
 
-
 #include "forms/choice_list.h"
 #include "forms/field_entry.h"
+#include "forms/keys.h"
 #include "forms/message_box.h"
 #include "forms/palette.h"
 #include "forms/window.h"
@@ -59,10 +59,9 @@ int offer_horizon_basis(FieldDescriptor&) {
 }
 int choose_horizon_basis(FieldDescriptor& field) {
   RunState& state = run_state();
-  const int key = basis_choice(field, state.record.hrznvalue, state.record.hrznbasis, kBasisArea,
-                               kBasisListHelp);
+  basis_choice(field, state.record.hrznvalue, state.record.hrznbasis, kBasisArea, kBasisListHelp);
   state.remembered_horizon_basis = state.record.hrznbasis;
-  return key;
+  return last_key;
 }
 void show_horizon_basis(FieldDescriptor& field) {
   write_field_text(field, trade_basis_labels.label(run_state().record.hrznbasis));

@@ -24,6 +24,12 @@ namespace tarvelin {
 inline constexpr int16_t FIELD_LEAVE = -1;
 inline constexpr int16_t FIELD_PAST_END = -6;
 
+// How the cursor reached the field the form driver runs: the form's first field as the form
+// starts, from another field by a key, the same field again (after a command, a refused exit or
+// a key that moves nowhere), or the first field by the wrap past the last one. The main screen's
+// list fields open their list at once only when the cursor came to them from another field.
+enum class Arrival : int16_t { form_start, moved, stayed, wrapped };
+
 // The edit-mode word while a form is being edited (otherwise it holds a row mark of the
 // record-screen operations: 3 the current row, -1 another row, 2 a row being left).
 inline constexpr int16_t EDIT_MODE_EDITING = 3;
@@ -53,6 +59,7 @@ struct RunState {
   int16_t edit_mode = 0;             // EDIT_MODE_EDITING while a form is edited, else a row mark
   int16_t current_panel = PANEL_MAIN;
   int16_t mouse_target = 0;  // field noted by the last mouse hit test, from 1; 0 none
+  Arrival arrival = Arrival::form_start;  // how the cursor reached the field being run
 
   bool record_current = false;    // a stored security is on the screen (Save or Load succeeded)
   bool right_block_used = false;  // rows 19 to 22 from column 42 show tax or reinvestment results
