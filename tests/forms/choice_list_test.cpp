@@ -121,8 +121,8 @@ TEST_F(ChoiceListTest, SeveralColumnsOfferSideArrowsOnTheKeyBar) {
   console.keys({keys::Esc});
   choice_list(kCouponsPerYear, "Cpn/Yr", 0, kCouponsArea, true, 1004);
   help_hook = nullptr;
-  // The bar is longer than the row and is cut at its end.
-  EXPECT_EQ(screens[0][0], " F1 Help  Enter Accept  Tab Back  Home 1st  End Last  <,>,^,v,Letter Move  Esc E");
+  // Two blanks between the items would run the bar past the row: it stands one blank apart.
+  EXPECT_EQ(trimmed(screens[0][0]), " F1 Help Enter Accept Tab Back Home 1st End Last <,>,^,v,Letter Move Esc Exit");
 }
 
 TEST_F(ChoiceListTest, ScrollBarThumbFollowsTheSelection) {
