@@ -20,9 +20,13 @@ namespace tarvelin {
 
 namespace {
 
-constexpr const char* kParAmountPicture = "zzzz,zz9.99999";
+// The par amount takes up to 9,999,999.99999 thousands (ten billion of face), and the amounts
+// show that face at a price near par with every thousands separator: ten digits of "$z,zzz,zzz,zz9.99",
+// and an eleventh in the "$" cell above.
+constexpr const char* kParAmountPicture = "z,zzz,zz9.99999";
 constexpr const char* kParMethodPicture = "XXXXXXXXXXXXXXXX";
-constexpr const char* kAmountPicture = "$zzzz,zzz,zz9.99";
+constexpr const char* kAmountPicture = "$z,zzz,zzz,zz9.99";
+constexpr int kAmountColumn = 58;  // the amounts end in column 74, the area's last
 
 constexpr int kAtMaturityLabelRow = 17;
 constexpr int kLabelColumn = 46;
@@ -95,7 +99,7 @@ constexpr FieldDescriptor par_method() {
 }
 template <double (*amount)(const SecurityRecord&, const ResultItems&)>
 constexpr FieldDescriptor amount_field(int row, int help) {
-  FieldDescriptor f = output_field(row, 59, kAmountPicture, help, KIND_NUMERIC);
+  FieldDescriptor f = output_field(row, kAmountColumn, kAmountPicture, help, KIND_NUMERIC);
   f.after_edit = write_amount<amount>;
   return f;
 }

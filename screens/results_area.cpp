@@ -42,7 +42,11 @@ std::string value_text(const ResultCell& cell) {
 void paint_value(const ResultCell& cell) {
   if (cell.form == ValueForm::NONE || cell.value_row == 0 || cell.width == 0) return;
   char text[kTextBuffer] = {};
-  const std::string shown = value_text(cell);
+  std::string shown = value_text(cell);
+  // A text result longer than its field is not shown cut: it fills the field with the overflow
+  // mark, as a number that does not fit does.
+  if (cell.form == ValueForm::TEXT && shown.size() > static_cast<std::size_t>(cell.width))
+    shown.assign(static_cast<std::size_t>(cell.width), '*');
   std::strncpy(text, shown.c_str(), kTextBuffer - 1);
   FieldDescriptor field;
   field.row = cell.value_row;
