@@ -12,6 +12,7 @@
 #include "screens/results_area.h"
 #include "screens/run_state.h"
 #include "screens/security_screen.h"
+#include "screens/shown_figures.h"
 #include "store/record_file.h"
 #include "types/security_types.h"
 #include "types/types_screen.h"
@@ -85,6 +86,7 @@ void clear_results_area() {
   select_w(kMainWindowTag);
   fill_rect_w(kResultsTop, 1, PAL_NORMAL, kResultsRows, screen_columns(), ' ');
   run_state().right_block_used = false;
+  forget_figures();
 }
 
 void clear_command() {

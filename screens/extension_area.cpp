@@ -14,6 +14,7 @@
 #include "screens/main_screen.h"
 #include "screens/results_area.h"
 #include "screens/run_state.h"
+#include "screens/shown_figures.h"
 #include "types/security_types.h"
 
 namespace tarvelin {
@@ -27,6 +28,9 @@ constexpr const char* kParAmountPicture = "z,zzz,zz9.99999";
 constexpr const char* kParMethodPicture = "XXXXXXXXXXXXXXXX";
 constexpr const char* kAmountPicture = "$z,zzz,zzz,zz9.99";
 constexpr int kAmountColumn = 58;  // the amounts end in column 74, the area's last
+
+// The area: rows 13 to 18, columns 46 to 74.
+constexpr int kAreaTop = 13, kAreaLeft = 46, kAreaRows = 6, kAreaColumns = 29;
 
 constexpr int kAtMaturityLabelRow = 17;
 constexpr int kLabelColumn = 46;
@@ -76,6 +80,12 @@ int choose_par_method(FieldDescriptor& field) {
   return last_key;
 }
 
+// The par method's name, as the field shows it outside its list.
+void show_par_method(FieldDescriptor& field) {
+  const int partype = run_state().record.partype;
+  write_field_text(field, partype == PAR_DISCOUNT || partype == PAR_INTEREST_BEARING ? kParMethods[partype - 1] : "");
+}
+
 // The output fields compute their amount from the results of the calculation just run.
 template <double (*amount)(const SecurityRecord&, const ResultItems&)>
 void write_amount(FieldDescriptor& field) {
@@ -95,6 +105,7 @@ constexpr FieldDescriptor par_method() {
   FieldDescriptor f = text_field(15, 59, kParMethodPicture, 1541);
   f.on_entry = offer_par_method;
   f.input = choose_par_method;
+  f.after_edit = show_par_method;
   return f;
 }
 template <double (*amount)(const SecurityRecord&, const ResultItems&)>
@@ -190,18 +201,36 @@ void register_extension_forms() {
   for (const FormDef& form : kForms) register_form(form);
 }
 
-void extension_command() {
-  RunState& state = run_state();
+void blank_extension_area() {
   select_w(kMainWindowTag);
-  blank_block(13, 46, 6, 29);
-  if (!prepare_results(state.record, security_types(), state.items)) return;
+  blank_block(kAreaTop, kAreaLeft, kAreaRows, kAreaColumns);
+  figures_cleared(FigureArea::extension);
+}
+
+// Paints the area's form for the record's coupon type, its labels and empty fields, and runs it
+// with `operation`: OP_EDIT for the user, OP_SHOW to show the amounts of what it holds.
+void run_extension_form(int operation) {
+  RunState& state = run_state();
   register_extension_forms();
   const int form = extension_form_number(state.record.cpntype);
   select_form(form);
   paint_empty_fields(form);
   paint_labels(form, state.record.partype);
-  run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
+  figures_painted(FigureArea::extension);
+  run_form(operation, &state.main_binding, state.main_image, state.main_image, 1);
   select_form(1);
+}
+
+void repaint_extension_area() {
+  blank_extension_area();
+  run_extension_form(OP_SHOW);
+}
+
+void extension_command() {
+  RunState& state = run_state();
+  blank_extension_area();
+  if (!prepare_results(state.record, security_types(), state.items)) return;
+  run_extension_form(OP_EDIT);
 }
 
 }  // namespace tarvelin

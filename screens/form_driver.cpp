@@ -12,6 +12,7 @@
 #include "forms/window.h"
 #include "screens/commands.h"
 #include "screens/run_state.h"
+#include "screens/shown_figures.h"
 #include "store/field_text.h"
 
 namespace tarvelin {
@@ -256,7 +257,12 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
     const FieldDef* record_field =
         binding != nullptr && binding->fields != nullptr ? &binding->fields[entry.record_field] : nullptr;
     const int key = entry.entry(operation, row_counter(binding), field, binding, record_field, current);
+    // A changed input shows the figures on the screen out of date before the command runs (a
+    // Calculate paints them afresh), and a command that changed what they rest on (the security
+    // types screen) does so after it.
+    note_input_changes();
     dispatch_command(key);
+    note_input_changes();
     if (key == keys::Esc) field_at_esc = field;
     state.current_field = static_cast<int16_t>(move_cursor(operation, binding, key, field, group));
     state.edit_mode = saved_mode;

@@ -13,6 +13,7 @@
 #include "forms/picture.h"
 #include "forms/window.h"
 #include "screens/run_state.h"
+#include "screens/shown_figures.h"
 
 namespace tarvelin {
 
@@ -123,7 +124,12 @@ bool calculate_command(SecurityRecord& record, const SecurityTypes& types, Resul
 void calculate_command() {
   RunState& state = run_state();
   select_w(kMainWindowTag);
-  calculate_command(state.record, security_types(), state.items, state.right_block_used);
+  // Every figure on the screen follows the calculation: the open areas are painted again for its
+  // results, or cleared when there are none.
+  if (calculate_command(state.record, security_types(), state.items, state.right_block_used))
+    refresh_open_areas();
+  else
+    clear_open_areas();
 }
 
 }  // namespace tarvelin

@@ -9,6 +9,7 @@
 // the user asked to leave the form (Esc); FIELD_PAST_END, the cursor went past the last field.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -63,6 +64,14 @@ struct RunState {
 
   bool record_current = false;    // a stored security is on the screen (Save or Load succeeded)
   bool right_block_used = false;  // rows 19 to 22 from column 42 show tax or reinvestment results
+
+  // The figures of the lower half (shown_figures.h), by area (the results, the extension area,
+  // the horizon area): whether it shows figures, and whether they are out of date; and the
+  // inputs as they stood at the last comparison.
+  std::array<bool, 3> figures_shown{};
+  std::array<bool, 3> figures_out_of_date{};
+  SecurityRecord terms_seen{};
+  SecurityRecord horizon_seen{};
 
   // The settlement date last typed into the Settlement Date field, as its field text ("MMDDYY",
   // the digits of the picture "MM-DD-YY"); empty until one is typed. Never stored with a security.
