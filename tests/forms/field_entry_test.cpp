@@ -194,17 +194,19 @@ TEST_F(FieldEntryTest, ANumberRefusesKeysPastItsLastCell) {
 }
 
 TEST_F(FieldEntryTest, TypingAfterTheLastPositionOfATextReplacesTheLastCharacter) {
-  TestField t("xxx", KIND_TEXT);
-  console.type("abcd");
-  console.keys({keys::Enter});
-  field_input(t.field);
-  EXPECT_EQ(t.text(), "abd");
-
-  TestField d("MM-DD-YY", KIND_DATE);
-  console.type("1231919");
-  console.keys({keys::Enter});
-  field_input(d.field);
-  EXPECT_EQ(d.text(), "123199");
+  struct Case {
+    const char* picture;
+    std::int16_t kind;
+    const char* typed;
+    const char* kept;
+  } cases[] = {{"xxx", KIND_TEXT, "abcd", "abd"}, {"MM-DD-YY", KIND_DATE, "1231919", "123199"}};
+  for (const Case& c : cases) {
+    TestField f(c.picture, c.kind);
+    console.type(c.typed);
+    console.keys({keys::Enter});
+    field_input(f.field);
+    EXPECT_EQ(f.text(), c.kept) << c.typed << " on " << c.picture;
+  }
 }
 
 TEST_F(FieldEntryTest, ARefusedKeyAfterTheLastPositionOfATextShowsTheMessage) {

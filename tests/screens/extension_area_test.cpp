@@ -88,6 +88,19 @@ class ExtensionAreaTest : public CalculatorTest {
     console.type("98.75");
     console.keys({keys::Enter, keys::Enter});  // the basis list opens on Price-deci: taken
   }
+  // A 30/360 bond of coupon 5 from 1 April 2008 to 1 January 2018 at a price of 98.5, left on
+  // Concession; settled half-way through a coupon period, its accrued interest is 1.25.
+  void type_bond_at_price() {
+    console.type("3");
+    console.type("040108");
+    console.keys({keys::Enter});
+    console.type("010118");
+    console.keys({keys::Enter});
+    console.type("5");
+    console.keys({keys::Enter});
+    console.type("98.5");
+    console.keys({keys::Enter, keys::Enter});
+  }
 };
 
 // A bill with the par method DISCOUNT is bought at its price and earns its discount; INTEREST
@@ -139,15 +152,7 @@ TEST_F(ExtensionAreaTest, DiscountSecurityByParMethod) {
 // Inside the area Tab, Up, Down and the function keys do nothing; the par amount typed is offered
 // again for the next security, here a CD.
 TEST_F(ExtensionAreaTest, CouponBondThenCertificateOfDeposit) {
-  console.type("3");
-  console.type("040108");
-  console.keys({keys::Enter});
-  console.type("010118");
-  console.keys({keys::Enter});
-  console.type("5");
-  console.keys({keys::Enter});
-  console.type("98.5");
-  console.keys({keys::Enter, keys::Enter});
+  type_bond_at_price();
   console.keys({keys::F8});
   console.keys({keys::Tab, keys::Up, keys::Down, keys::F6, keys::F10});
   console.type("1000");
@@ -191,15 +196,8 @@ TEST_F(ExtensionAreaTest, CouponBondThenCertificateOfDeposit) {
 // The largest pars show with every thousands separator: 1,500,000 thousands of a bond at 98.5
 // (it once read "1500,000.00000" and "$1477,500,000.00").
 TEST_F(ExtensionAreaTest, LargeParsKeepTheirThousandsSeparators) {
-  console.type("3");
-  console.type("040108");
-  console.keys({keys::Enter});
-  console.type("010118");
-  console.keys({keys::Enter});
-  console.type("5");
-  console.keys({keys::Enter});
-  console.type("98.5");
-  console.keys({keys::Enter, keys::Enter, keys::F8});
+  type_bond_at_price();
+  console.keys({keys::F8});
   console.type("1500000");
   console.keys({keys::Enter, keys::Esc});
   run_and_exit();
