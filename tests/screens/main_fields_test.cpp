@@ -229,6 +229,23 @@ TEST_F(CalculatorTest, AClickOnAListEntryChoosesItAndMovesOn) {
   EXPECT_DOUBLE_EQ(record().concession, 5);
 }
 
+// The first cell of a field takes a click like its others: the sign cells of the Coupon and the
+// trade value at column 19, from a typed field and from a list field waiting after Esc.
+TEST_F(CalculatorTest, AClickOnTheFirstCellOfAFieldMovesThere) {
+  console.type("1");                // on the Settlement Date
+  console.click(6, 19);             // the Coupon
+  console.click(7, 19);             // the trade value
+  console.keys({keys::CtrlRight});  // the trade basis: its list opens
+  console.keys({keys::Esc});        // closed; the field waits
+  console.click(6, 19);             // the Coupon again
+  console.keys({keys::Enter});      // on to the trade value
+  run_and_exit();
+  std::vector<int> fields;
+  for (const Snapshot& s : snapshots)
+    if (fields.empty() || fields.back() != s.field) fields.push_back(s.field);
+  EXPECT_EQ(fields, (std::vector<int>{1, 2, 4, 5, 6, 4, 5, FIELD_LEAVE}));
+}
+
 // Settlement date: today's date until one is typed, then the date last typed, also after Clear.
 TEST_F(CalculatorTest, SettlementDateDefaultsToTodayThenToTheDateTyped) {
   console.type("0");
