@@ -297,8 +297,8 @@ int move_cursor(int operation, RecordBinding* binding, int key, int field, int g
     }
     case keys::F10: return 1;
     case keys::MRelease: {
-      // The target is the hit of this release only: a list closed by a release, or a release
-      // after the form changed, leaves the cursor where it is; but a show-only field passes
+      // The target is the hit of this release only: a release without one (its hit was taken,
+      // or the form changed since) leaves the cursor where it is; but a show-only field passes
       // the key that reached it on, so there the release moves on as Enter, lest the cursor
       // stand on that field for ever.
       const int target = std::exchange(state.mouse_target, int16_t{0});
