@@ -125,13 +125,17 @@ const FieldDescriptor kFields[] = {{}, horizon_date(), horizon_value(), horizon_
                                    horizon_return_field(), {}};
 const FormDef kForm{8, kLinks, kFields, EndingKeys::HORIZON};
 
-// Clears the block, paints the area's labels and empty fields and runs form 8 with `operation`:
-// OP_EDIT for the user, OP_SHOW to show the return of what it holds.
+// Blanks the block the area shares with the tax and reinvestment results: no figure stands there.
+void clear_horizon_block() {
+  select_w(kMainWindowTag);
+  clear_right_block(run_state().right_block_used);
+  figures_cleared(FigureArea::horizon);
+}
+
+// Paints the area's labels and empty fields and runs form 8 with `operation`: OP_EDIT for the
+// user, OP_SHOW to show the return of what it holds.
 void run_horizon_form(int operation) {
   RunState& state = run_state();
-  select_w(kMainWindowTag);
-  clear_right_block(state.right_block_used);
-  figures_cleared(FigureArea::horizon);
   register_horizon_form();
   select_form(8);
   paint_labels();
@@ -144,13 +148,14 @@ void run_horizon_form(int operation) {
 
 void register_horizon_form() { register_form(kForm); }
 
-void repaint_horizon_area() { run_horizon_form(OP_SHOW); }
+void repaint_horizon_area() {
+  clear_horizon_block();
+  run_horizon_form(OP_SHOW);
+}
 
 void horizon_command() {
   RunState& state = run_state();
-  select_w(kMainWindowTag);
-  clear_right_block(state.right_block_used);
-  figures_cleared(FigureArea::horizon);
+  clear_horizon_block();
   if (!prepare_results(state.record, security_types(), state.items)) return;
   run_horizon_form(OP_EDIT);
 }
