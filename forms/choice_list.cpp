@@ -79,6 +79,7 @@ class List {
   int column_move(bool right) const;
   int track_item(int column) const;
   int next_with_hot_key(int key) const;
+  bool on_item(const MouseState& m) const;
 
   Entry* entries_;
   int count_;
@@ -152,6 +153,10 @@ int List::track_item(int screen_column) const {
   return std::clamp(item, 0, count_ - 1);
 }
 
+// True when the mouse event hit one of this list's items: the region's item is checked
+// against the list, whatever the region claims.
+bool List::on_item(const MouseState& m) const { return m.name == "ITEM" && m.item >= 0 && m.item < count_; }
+
 int List::next_with_hot_key(int key) const {
   if (key > 255) return -1;
   int wanted = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
@@ -180,8 +185,13 @@ int List::run(int start) {
     else if (key == keys::Tab || key == keys::Esc) break;
     else if (key == keys::Enter) { chosen = selected_; break; }
     else if ((key == keys::MPress || key == keys::MRelease) && m.name == "TRACK") selected_ = track_item(m.column);
-    else if (key == keys::MPress && m.name == "ITEM") selected_ = m.item;
-    else if (key == keys::MRelease && m.name == "ITEM") { chosen = m.item; break; }
+    else if (key == keys::MPress && on_item(m)) selected_ = m.item;
+    else if (key == keys::MRelease && on_item(m)) {
+      // A click on an item accepts it as Enter does.
+      chosen = m.item;
+      key = keys::Enter;
+      break;
+    }
   }
   last_key = key;
   return chosen;

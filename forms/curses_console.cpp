@@ -59,7 +59,7 @@ constexpr Sequence kXtermSequences[] = {
     {"\033[H", keys::Home}, {"\033[F", keys::End}, {"\033OH", keys::Home}, {"\033OF", keys::End},
     {"\033[1~", keys::Home}, {"\033[4~", keys::End}, {"\033[7~", keys::Home}, {"\033[8~", keys::End},
     {"\033[2~", keys::Ins}, {"\033[3~", keys::Del}, {"\033[5~", keys::PgUp}, {"\033[6~", keys::PgDn},
-    {"\033[Z", keys::ShiftTab},
+    {"\033[Z", keys::Tab},  // Shift-Tab goes back as Tab does
     {"\033[1;5D", keys::CtrlLeft}, {"\033[1;5C", keys::CtrlRight}, {"\033[1;5H", keys::CtrlHome},
     {"\033[1;5F", keys::CtrlEnd}, {"\033[5;5~", keys::CtrlPgUp}, {"\033[6;5~", keys::CtrlPgDn},
     {"\033Od", keys::CtrlLeft}, {"\033Oc", keys::CtrlRight},
@@ -318,7 +318,7 @@ class CursesConsole final : public Console {
 
   void map_keys() {
     const std::pair<int, int> standard[] = {
-        {KEY_ENTER, keys::Enter}, {KEY_BTAB, keys::ShiftTab}, {KEY_BACKSPACE, keys::Backspace},
+        {KEY_ENTER, keys::Enter}, {KEY_BTAB, keys::Tab}, {KEY_BACKSPACE, keys::Backspace},
         {KEY_LEFT, keys::Left}, {KEY_RIGHT, keys::Right}, {KEY_UP, keys::Up}, {KEY_DOWN, keys::Down},
         {KEY_IC, keys::Ins}, {KEY_DC, keys::Del}, {KEY_HOME, keys::Home}, {KEY_END, keys::End},
         {KEY_FIND, keys::Home}, {KEY_SELECT, keys::End}, {KEY_PPAGE, keys::PgUp}, {KEY_NPAGE, keys::PgDn},

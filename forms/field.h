@@ -14,8 +14,9 @@ inline constexpr std::int16_t KIND_TEXT = 0;
 inline constexpr std::int16_t KIND_NUMERIC = 1;
 inline constexpr std::int16_t KIND_DATE = 3;
 
-// Flag bit 0: a key typed after the last position replaces the last character instead of
-// ending the field. Every declaration of the program uses FIELD_FLAGS.
+// Flag bit 0: a key typed after the last position of a text or date field replaces the last
+// character instead of ending the field (a number refuses it, field_entry.h). Every declaration
+// of the program uses FIELD_FLAGS.
 inline constexpr std::int16_t FLAG_REPLACE_LAST = 1;
 inline constexpr std::int16_t FIELD_FLAGS = 65;
 

@@ -149,8 +149,14 @@ void Editor::erase_at(std::size_t position) {
   if (position < text_.size()) text_.erase(position, 1);
 }
 
-// A key typed after the last placeholder replaces the character there, when it fits.
+// A key typed after the last placeholder. A number keeps the digits that fit: the key is
+// refused with a beep, so that a digit past the last decimal never rounds or replaces one typed
+// before. Text and dates replace their last character with it, when it fits there.
 void Editor::replace_last(int key) {
+  if (numeric()) {
+    beep();
+    return;
+  }
   if (!(field_.flags & FLAG_REPLACE_LAST)) {
     ended_ = true;
     end_key_ = keys::Enter;
@@ -274,8 +280,10 @@ int Editor::run() {
     field_.cursor = static_cast<std::int16_t>(calculator_ ? text_.size() : position_);
     cursor_w(field_.row, field_.column + cursor_cell());
     int key = get_key();
-    if (first && key >= '0' && key <= '9' && numeric() && !insert_on) {
-      // Typing a number replaces the old value, sign included.
+    const bool starts_number = (key >= '0' && key <= '9') || (key == '-' && sign_allowed_);
+    if (first && starts_number && numeric() && !insert_on) {
+      // Typing a number replaces the old value, sign included: a first digit starts a new
+      // number, a first minus a new negative one.
       text_.clear();
       negative_ = false;
       position_ = 0;

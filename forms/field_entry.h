@@ -14,7 +14,11 @@
 // - numeric with calculator-style entry: integer digits are appended and the number grows to
 //   the left on its decimal point; after "." the cursor moves over the decimal cells; "-"
 //   toggles the sign when the picture has a sign position; Left ends editing, Right does nothing.
-//   The first digit typed (insert mode off) replaces the old value.
+//   The first digit typed (insert mode off) replaces the old value, and a first minus starts a
+//   new negative number. A key typed after the last cell (an integer digit too many, a decimal
+//   past the last) is refused with a beep: the number keeps the digits that fit.
+// - text and date fields: a key typed after the last placeholder replaces the last character
+//   (field flag bit 0).
 
 #include <initializer_list>
 

@@ -13,6 +13,44 @@
 
 namespace tarvelin {
 
+namespace {
+
+// One pass over the items from column 2: `cell` receives each cell with its palette (nullptr to
+// measure), `region` each item's first and last column. Items stand `gap` blanks apart. Returns
+// the last column written.
+template <typename Cell, typename Region>
+int lay_out(std::initializer_list<KeyItem> items, int width, int gap, Cell cell, Region region) {
+  int column = 2, last = 0;
+  for (const KeyItem& item : items) {
+    if (item.code == 0 || column > width) break;
+    const char* label = item.label ? item.label : "";
+    const bool joined = label[0] == ',';
+    const int start = column;
+    auto put = [&](int palette, char ch) {
+      cell(column, palette, ch);
+      last = column++;
+    };
+    if (item.code >= 1) {
+      for (char ch : key_name(item.code)) put(PAL_BOX, ch);
+      if (!joined) ++column;
+    }
+    int palette = PAL_LABEL;
+    for (const char* p = label; *p; ++p) {
+      if (*p == '^') {
+        palette = palette == PAL_LABEL ? PAL_BOX : PAL_LABEL;
+        continue;
+      }
+      put(palette, *p);
+    }
+    const bool wrote = column > start;
+    if (wrote) region(item.code, start, column - 1);
+    if (!joined && wrote) column += gap;
+  }
+  return last;
+}
+
+}  // namespace
+
 void keys_w(std::initializer_list<KeyItem> items) {
   auto& s = detail::window_stack();
   if (!s.console || !s.current) return;
@@ -28,29 +66,22 @@ void keys_w(std::initializer_list<KeyItem> items) {
   for (int c = 1; c <= bar.width; ++c) detail::put_cell(bar, 1, c, PAL_LABEL, ' ');
   remove_owned_mouse_regions(&bar);
 
-  int column = 2;
-  for (const KeyItem& item : items) {
-    if (item.code == 0 || column > bar.width) break;
-    const char* label = item.label ? item.label : "";
-    bool joined = label[0] == ',';
-    int start = column;
-    if (item.code >= 1) {
-      for (char ch : key_name(item.code)) detail::put_cell(bar, 1, column++, PAL_BOX, static_cast<unsigned char>(ch));
-      if (!joined) ++column;
-    }
-    int palette = PAL_LABEL;
-    for (const char* p = label; *p; ++p) {
-      if (*p == '^') {
-        palette = palette == PAL_LABEL ? PAL_BOX : PAL_LABEL;
-        continue;
-      }
-      detail::put_cell(bar, 1, column++, palette, static_cast<unsigned char>(*p));
-    }
-    bool wrote = column > start;
-    if (wrote && (item.code > 256 || item.code == ' '))
-      add_owned_mouse_region(&bar, {bar.row, start, bar.row, std::min(column - 1, bar.width)}, item.code);
-    if (!joined && wrote) column += 2;
-  }
+  // Two blanks between items; one when that makes a bar fit that would otherwise be cut.
+  const auto nothing = [](int, int, char) {};
+  const auto no_region = [](int, int, int) {};
+  int gap = 2;
+  if (lay_out(items, bar.width, 2, nothing, no_region) > bar.width &&
+      lay_out(items, bar.width, 1, nothing, no_region) <= bar.width)
+    gap = 1;
+  lay_out(
+      items, bar.width, gap,
+      [&bar](int column, int palette, char ch) {
+        detail::put_cell(bar, 1, column, palette, static_cast<unsigned char>(ch));
+      },
+      [&bar](int code, int first, int last) {
+        if (code > 256 || code == ' ')
+          add_owned_mouse_region(&bar, {bar.row, first, bar.row, std::min(last, bar.width)}, code);
+      });
   bar.changed = true;
 }
 

@@ -16,7 +16,8 @@ struct KeyItem {
 };
 
 // Replaces the key bar of the current window: cleared in palette 5, key names in palette 2,
-// labels in palette 5, from column 2, items two blanks apart, until the end of the row. Every
+// labels in palette 5, from column 2, items two blanks apart (one, when that lets a bar fit that
+// two would cut), until the end of the row. Every
 // item whose code is above 256 or is the blank becomes a mouse region for its code. Does
 // nothing before `init_w`.
 void keys_w(std::initializer_list<KeyItem> items);

@@ -54,6 +54,7 @@ int get_key() {
     if (!queue.empty()) {
       int code = queue.front();
       queue.pop_front();
+      forget_mouse_event();
       return code;
     }
     Console* console = detail::window_stack().console;
@@ -70,6 +71,7 @@ int get_key() {
         if (int code = mouse_event(event)) return code;
         continue;
     }
+    forget_mouse_event();  // a key, not a mouse event: nothing may be read from the last click
     int ch = event.code;
     if (ch == kCtrlC) {
       repaint_w();

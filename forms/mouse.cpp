@@ -100,6 +100,8 @@ int mouse_level() { return mr().level; }
 
 const MouseState& mouse_state() { return mr().state; }
 
+void forget_mouse_event() { mr().state = MouseState{}; }
+
 void reset_mouse() { mr() = MouseRegions{}; }
 
 int mouse_event(const InputEvent& event) {

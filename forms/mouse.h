@@ -38,13 +38,20 @@ void close_mouse_level();
 int mouse_level();
 
 // What the last mouse event hit: its screen cell and, when it hit a region of the current level,
-// that region's item and name (item -1 and an empty name otherwise).
+// that region's item and name (item -1 and an empty name otherwise). The state belongs to the
+// key that event gave: once `get_key` delivers any other key it is forgotten (row and column 0,
+// no item, no name), so that a mouse key code without a fresh event (a queued or typed 385)
+// points at nothing.
 struct MouseState {
   int row = 0, column = 0;
   int item = -1;
   std::string name;
 };
 const MouseState& mouse_state();
+
+// Forgets the last mouse event (see MouseState); `get_key` calls it for every key that no mouse
+// event produced.
+void forget_mouse_event();
 
 // Feeds one console mouse event through the regions and answers the key `get_key` returns for
 // it: keys::MPress, keys::MRelease, keys::Esc (secondary release), or 0 when it is ignored.

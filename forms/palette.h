@@ -18,6 +18,7 @@ inline constexpr int PAL_EDIT = 3;          // the field being edited
 inline constexpr int PAL_DATA_LABEL = 4;    // labels that change with the data
 inline constexpr int PAL_LABEL = 5;         // labels, headings, list titles, hot-key letters
 inline constexpr int PAL_TITLE = 7;         // screen titles, result text cells
+inline constexpr int PAL_OUT_OF_DATE = 8;   // results whose inputs changed since they were computed
 inline constexpr int PAL_RESULT = 9;        // result fields, help text area
 // A cell-writing call given BORDER_PALETTE + p writes a border glyph in palette p.
 inline constexpr int BORDER_PALETTE = 16;
@@ -32,7 +33,7 @@ inline constexpr auto colour_table = std::to_array<std::uint8_t>({
     31,  // 5 bright white on blue
     75,  // 6 light cyan on red
     30,  // 7 yellow on blue
-    11,  // 8 light cyan on black
+    24,  // 8 dark grey on blue: results shown dimmed
     19,  // 9 cyan on blue
     27, 30, 16, 27, 16, 7,  // 10 .. 15 help text runs
 });
@@ -40,7 +41,9 @@ inline constexpr auto mono_table = std::to_array<std::uint8_t>({
     7, 7,
     112,  // reverse
     1,    // underline
-    135, 15, 240, 9, 143, 7, 15, 112, 7, 7, 7, 7,
+    135, 15, 240, 9,
+    7,  // 8: a monochrome display cannot dim; the results row says they are out of date
+    7, 15, 112, 7, 7, 7, 7,
 });
 static_assert(colour_table.size() == 16, "one colour attribute per palette index");
 static_assert(mono_table.size() == 16, "one monochrome attribute per palette index");

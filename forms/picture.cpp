@@ -15,6 +15,9 @@ bool calculator_entry_on = false;
 // The renderer's buffer holds 256 cells; no picture comes near that length.
 constexpr std::size_t kMaxCells = 256;
 
+// What fills every cell of a number that does not fit its picture.
+constexpr char kOverflowMark = '*';
+
 bool is_numeric(std::int16_t kind) { return kind == KIND_NUMERIC; }
 bool is_text(std::int16_t kind) { return kind == KIND_TEXT; }
 bool is_digit(int ch) { return ch >= '0' && ch <= '9'; }
@@ -45,8 +48,9 @@ int pad_count(const std::string& text, const char* picture) {
   return std::max(integer_cells - integer_chars, 0);
 }
 
-// Rounds the shown number up by one unit of its last digit cell, carrying leftwards.
-void round_up(std::string& cells, int last_digit) {
+// Rounds the shown number up by one unit of its last digit cell, carrying leftwards. False when
+// the carry has no cell left (it runs out of a first cell holding "9", or into the sign).
+bool round_up(std::string& cells, int last_digit) {
   int j = last_digit;
   while (j > 0) {
     char c = cells[static_cast<std::size_t>(j)];
@@ -59,7 +63,23 @@ void round_up(std::string& cells, int last_digit) {
   char& c = cells[static_cast<std::size_t>(j)];
   if (c == ' ') c = '1';
   else if (is_digit(c) && c != '9') ++c;
-  else c = '?';
+  else return false;
+  return true;
+}
+
+// True when a prepared numeric text cannot be shown on the picture as the number it is: it is
+// not a number (the "<", ">" and "?" marks of num_to_text, "nan"), it has more integer digits
+// than the picture has integer cells, or it is negative on a picture without a sign position.
+bool does_not_fit(const std::string& text, const char* picture, bool negative) {
+  if (text.find_first_not_of("0123456789.") != std::string::npos) return true;
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos && text.find('.', point + 1) != std::string::npos) return true;
+  int integer_cells = 0;
+  for (const char* p = picture; *p && *p != '.'; ++p)
+    if (is_digit_cell(*p)) ++integer_cells;
+  const std::size_t integer_chars = point == std::string::npos ? text.size() : point;
+  if (integer_chars > static_cast<std::size_t>(integer_cells)) return true;
+  return negative && std::strchr(picture, '-') == nullptr;
 }
 
 // Moves a "-" standing in the first cell next to the number it signs.
@@ -133,6 +153,9 @@ std::string pic_cells(std::int16_t kind, const std::string& text, const char* pi
   std::size_t width = std::min<std::size_t>(picture ? std::strlen(picture) : 0, kMaxCells);
   std::string cells(width, ' ');
   bool numeric = is_numeric(kind);
+  // A number that does not fit fills its field with the overflow mark, never a cut number.
+  const std::string overflow(width, kOverflowMark);
+  if (numeric && does_not_fit(text, picture, negative)) return overflow;
   int skip = numeric && calculator_entry_on && pic_pure_numeric(picture) ? pad_count(text, picture) : 0;
   std::size_t t = 0;
   int last_digit = -1;
@@ -149,19 +172,7 @@ std::string pic_cells(std::int16_t kind, const std::string& text, const char* pi
       }
     } else if (numeric && pc == '.') {
       out = '.';
-      if (t < text.size() && text[t] == '.') {
-        ++t;
-      } else if (t < text.size()) {
-        // More integer digits than integer cells: the number, its point included, is shown
-        // shifted left by the surplus, with "?" in the first cell.
-        std::size_t point = text.find('.', t);
-        std::size_t e = (point == std::string::npos ? text.size() : point) - t;
-        std::size_t shown = i + 1;
-        cells[0] = '?';
-        std::size_t from = e;
-        for (std::size_t k = 1; k < shown; ++k) cells[k] = from < text.size() ? text[from++] : ' ';
-        t = from;
-      }
+      if (t < text.size() && text[t] == '.') ++t;
     } else if (numeric && pc == '-') {
       out = negative ? '-' : ' ';
     } else if (!numeric && pic_class(kind, pc) == 1) {
@@ -173,7 +184,8 @@ std::string pic_cells(std::int16_t kind, const std::string& text, const char* pi
   }
   if (!numeric) return cells;
   if (t < text.size() && text[t] == '.') ++t;
-  if (t < text.size() && text[t] >= '5' && text[t] <= '9' && last_digit >= 0) round_up(cells, last_digit);
+  if (t < text.size() && text[t] >= '5' && text[t] <= '9' && last_digit >= 0 && !round_up(cells, last_digit))
+    return overflow;
   if (negative) float_minus(cells);
   return cells;
 }

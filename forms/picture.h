@@ -8,7 +8,10 @@
 // ("," is blanked after a blank cell and shows "$" after a "$"). Text pictures: "x" any printable
 // character, "X" the same with lower-case letters raised, anything else a literal. Date pictures:
 // "M", "D", "Y" digits (the letter is shown as a prompt when empty), anything else a literal.
-// Values that do not fit are marked in the cells ("?", "<", ">"); nothing here reports an error.
+// A number that does not fit its picture (more integer digits than its cells, a round-up with no
+// cell left, a minus without a sign position, or a text that is no number, such as the "<",
+// ">" and "?" marks of `num_to_text`) shows as "*" in every cell of the field, never as a cut
+// number; nothing here reports an error.
 // The rendering state (negative flag) belongs to the caller; only the calculator-style entry
 // switch is global.
 

@@ -238,6 +238,19 @@ void fill_rect_w(int row, int column, int palette, int rows, int columns, int ch
   for (int r = 0; r < rows; ++r) fill_w(row + r, column, palette, columns, ch);
 }
 
+void recolour_w(int row, int column, int rows, int columns, std::initializer_list<int> from, int to) {
+  Window* w = current();
+  if (!w) return;
+  for (int r = std::max(row, 1); r < row + rows && r <= w->height; ++r) {
+    for (int c = std::max(column, 1); c < column + columns && c <= w->width; ++c) {
+      Cell& cell = w->cells[static_cast<std::size_t>((r - 1) * w->width + c - 1)];
+      if (std::find(from.begin(), from.end(), cell.palette) == from.end()) continue;
+      cell.palette = static_cast<std::uint8_t>(to & 15);
+      w->changed = true;
+    }
+  }
+}
+
 void clear_w(int palette, int ch) {
   if (Window* w = current()) fill_rect_w(1, 1, palette, w->height, w->width, ch);
 }

@@ -19,6 +19,7 @@
 // program (fatal.h) and the other calls do nothing. A deleted window no longer shows and is
 // freed at the next update.
 
+#include <initializer_list>
 #include <string>
 
 #include "forms/console.h"
@@ -82,6 +83,9 @@ void fill_col_w(int row, int column, int palette, int count, int ch);
 void fill_rect_w(int row, int column, int palette, int rows, int columns, int ch);
 void clear_w(int palette, int ch);
 void put_w(int row, int column, int palette, int ch);
+// Gives every cell of a rectangle of the current window whose palette is one of `from` the
+// palette `to`, keeping its character (a border glyph stays a glyph); other cells are left.
+void recolour_w(int row, int column, int rows, int columns, std::initializer_list<int> from, int to);
 // Draws a frame of `style` on the outermost cells (none for fewer than 2 rows or columns).
 void border_w(int style, int palette);
 // The cell of the current window at (row, column); a blank in palette 1 outside it.

@@ -12,6 +12,7 @@
 #include "screens/results_area.h"
 #include "screens/run_state.h"
 #include "screens/security_screen.h"
+#include "screens/shown_figures.h"
 #include "store/record_file.h"
 #include "types/security_types.h"
 #include "types/types_file.h"
@@ -58,9 +59,11 @@ void draw_key_bar(int form, bool record_current) {
       keys_w({{F1, "Hlp"}, {F2, "Sav"}, {F5, "Load"}, {F6, "Calc"}, {F7, "Horzn"}, {F8, "Ext"},
               {F9, "Conv"}, {F10, "Clr"}, {Esc, "Exit"}});
     }
-  } else if (form == 11) {
+  } else if ((form >= 5 && form <= 7) || form == 11) {
+    // In the extension area only Enter and Esc end a field: Tab, which goes nowhere there, is
+    // not offered.
     keys_w({{F1, "Help"}, {Enter, "Accept"}, {Esc, "Exit"}});
-  } else if ((form >= 5 && form <= 9) || form == 12 || form == 14) {
+  } else if (form == 8 || form == 9 || form == 12 || form == 14) {
     keys_w({{F1, "Help"}, {Enter, "Accept"}, {Tab, "Back"}, {Esc, "Exit"}});
   }
   // Forms 10 and 13 only refresh fields: the bar stays as it is.
@@ -85,6 +88,7 @@ void clear_results_area() {
   select_w(kMainWindowTag);
   fill_rect_w(kResultsTop, 1, PAL_NORMAL, kResultsRows, screen_columns(), ' ');
   run_state().right_block_used = false;
+  forget_figures();
 }
 
 void clear_command() {

@@ -11,7 +11,8 @@
 namespace tarvelin {
 
 // Draws the key bar of a form (keys_w): the main forms' bar by record_current, the sub-forms'
-// Help/Accept/Back/Exit bars, and nothing new for the refresh forms 10 and 13.
+// Help/Accept/Back/Exit bars (without Back in the extension area and Load's database name, where
+// Tab moves nowhere), and nothing new for the refresh forms 10 and 13.
 void draw_key_bar(int form, bool record_current);
 
 // Runs the command of a key that ended a field; keys without a command do nothing.

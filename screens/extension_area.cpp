@@ -14,15 +14,23 @@
 #include "screens/main_screen.h"
 #include "screens/results_area.h"
 #include "screens/run_state.h"
+#include "screens/shown_figures.h"
 #include "types/security_types.h"
 
 namespace tarvelin {
 
 namespace {
 
-constexpr const char* kParAmountPicture = "zzzz,zz9.99999";
+// The par amount takes up to 9,999,999.99999 thousands (ten billion of face), and the amounts
+// show that face at a price near par with every thousands separator: ten digits of "$z,zzz,zzz,zz9.99",
+// and an eleventh in the "$" cell above.
+constexpr const char* kParAmountPicture = "z,zzz,zz9.99999";
 constexpr const char* kParMethodPicture = "XXXXXXXXXXXXXXXX";
-constexpr const char* kAmountPicture = "$zzzz,zzz,zz9.99";
+constexpr const char* kAmountPicture = "$z,zzz,zzz,zz9.99";
+constexpr int kAmountColumn = 58;  // the amounts end in column 74, the area's last
+
+// The area: rows 13 to 18, columns 46 to 74.
+constexpr int kAreaTop = 13, kAreaLeft = 46, kAreaRows = 6, kAreaColumns = 29;
 
 constexpr int kAtMaturityLabelRow = 17;
 constexpr int kLabelColumn = 46;
@@ -63,13 +71,19 @@ int choose_par_method(FieldDescriptor& field) {
   show_field(field, field.edit_palette);
   const int choice =
       choice_list(kParMethods, "Par Method", start, kParMethodArea, true, kParMethodListHelp);
-  if (choice >= 0) {
+  if (choice >= 0 && choice < static_cast<int>(kParMethods.size())) {
     state.record.partype = static_cast<int16_t>(choice + 1);
     write_field_text(field, kParMethods[choice]);
   }
   state.remembered_par_method = state.record.partype;
   label_at_maturity(state.record.partype);
   return last_key;
+}
+
+// The par method's name, as the field shows it outside its list.
+void show_par_method(FieldDescriptor& field) {
+  const int partype = run_state().record.partype;
+  write_field_text(field, partype == PAR_DISCOUNT || partype == PAR_INTEREST_BEARING ? kParMethods[partype - 1] : "");
 }
 
 // The output fields compute their amount from the results of the calculation just run.
@@ -91,11 +105,12 @@ constexpr FieldDescriptor par_method() {
   FieldDescriptor f = text_field(15, 59, kParMethodPicture, 1541);
   f.on_entry = offer_par_method;
   f.input = choose_par_method;
+  f.after_edit = show_par_method;
   return f;
 }
 template <double (*amount)(const SecurityRecord&, const ResultItems&)>
 constexpr FieldDescriptor amount_field(int row, int help) {
-  FieldDescriptor f = output_field(row, 59, kAmountPicture, help, KIND_NUMERIC);
+  FieldDescriptor f = output_field(row, kAmountColumn, kAmountPicture, help, KIND_NUMERIC);
   f.after_edit = write_amount<amount>;
   return f;
 }
@@ -186,18 +201,36 @@ void register_extension_forms() {
   for (const FormDef& form : kForms) register_form(form);
 }
 
-void extension_command() {
-  RunState& state = run_state();
+void blank_extension_area() {
   select_w(kMainWindowTag);
-  blank_block(13, 46, 6, 29);
-  if (!prepare_results(state.record, security_types(), state.items)) return;
+  blank_block(kAreaTop, kAreaLeft, kAreaRows, kAreaColumns);
+  figures_cleared(FigureArea::extension);
+}
+
+// Paints the area's form for the record's coupon type, its labels and empty fields, and runs it
+// with `operation`: OP_EDIT for the user, OP_SHOW to show the amounts of what it holds.
+void run_extension_form(int operation) {
+  RunState& state = run_state();
   register_extension_forms();
   const int form = extension_form_number(state.record.cpntype);
   select_form(form);
   paint_empty_fields(form);
   paint_labels(form, state.record.partype);
-  run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
+  figures_painted(FigureArea::extension);
+  run_form(operation, &state.main_binding, state.main_image, state.main_image, 1);
   select_form(1);
+}
+
+void repaint_extension_area() {
+  blank_extension_area();
+  run_extension_form(OP_SHOW);
+}
+
+void extension_command() {
+  RunState& state = run_state();
+  blank_extension_area();
+  if (!prepare_results(state.record, security_types(), state.items)) return;
+  run_extension_form(OP_EDIT);
 }
 
 }  // namespace tarvelin

@@ -34,4 +34,12 @@ void register_extension_forms();
 // main form is current again. The figures stay painted after Esc.
 void extension_command();
 
+// Paints the open area again for the results in the run state's items (Calculate's refresh): the
+// form of the record's coupon type with its labels, its par amount and par method as they stand
+// and the amounts computed from them, without reading a key.
+void repaint_extension_area();
+
+// Blanks the area (rows 13 to 18, columns 46 to 74) of the main window: it shows no figures.
+void blank_extension_area();
+
 }  // namespace tarvelin

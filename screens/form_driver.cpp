@@ -12,6 +12,7 @@
 #include "forms/window.h"
 #include "screens/commands.h"
 #include "screens/run_state.h"
+#include "screens/shown_figures.h"
 #include "store/field_text.h"
 
 namespace tarvelin {
@@ -215,6 +216,8 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
     return result;
   };
   int field_at_esc = 1;
+  int previous_field = 0;  // the field run last in this form, 0 before the first
+  bool wrapped = false;
   for (;;) {
     draw_key_bar(state.current_form, state.record_current);
     if (state.current_field == FIELD_PAST_END) {
@@ -227,6 +230,7 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
       if (state.current_form >= 9 || selected == nullptr) return finish(1);
       state.current_field = static_cast<int16_t>(first_of_group(group));
       last_key = keys::Enter;
+      wrapped = true;
       continue;
     }
     if (state.current_field == FIELD_LEAVE) {
@@ -243,11 +247,22 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
     }
     const int16_t saved_mode = state.edit_mode;
     const int field = state.current_field;
+    state.arrival = wrapped ? Arrival::wrapped
+                    : previous_field == 0 ? Arrival::form_start
+                    : field == previous_field ? Arrival::stayed
+                                              : Arrival::moved;
+    wrapped = false;
+    previous_field = field;
     const FieldLink& entry = link(field);
     const FieldDef* record_field =
         binding != nullptr && binding->fields != nullptr ? &binding->fields[entry.record_field] : nullptr;
     const int key = entry.entry(operation, row_counter(binding), field, binding, record_field, current);
+    // A changed input shows the figures on the screen out of date before the command runs (a
+    // Calculate paints them afresh), and a command that changed what they rest on (the security
+    // types screen) does so after it.
+    note_input_changes();
     dispatch_command(key);
+    note_input_changes();
     if (key == keys::Esc) field_at_esc = field;
     state.current_field = static_cast<int16_t>(move_cursor(operation, binding, key, field, group));
     state.edit_mode = saved_mode;
@@ -282,8 +297,8 @@ int move_cursor(int operation, RecordBinding* binding, int key, int field, int g
     }
     case keys::F10: return 1;
     case keys::MRelease: {
-      // The target is the hit of this release only: a list closed by a release, or a release
-      // after the form changed, leaves the cursor where it is; but a show-only field passes
+      // The target is the hit of this release only: a release without one (its hit was taken,
+      // or the form changed since) leaves the cursor where it is; but a show-only field passes
       // the key that reached it on, so there the release moves on as Enter, lest the cursor
       // stand on that field for ever.
       const int target = std::exchange(state.mouse_target, int16_t{0});

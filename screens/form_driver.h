@@ -7,6 +7,8 @@
 // panel and the mouse target. Forms are static tables owned by the screens that declare them and
 // registered here by number. Each key that ends a field goes to dispatch_command (commands.h)
 // before the cursor moves, and the key bar of the form is drawn (draw_key_bar) before each field.
+// Before a field runs, the driver notes in the run state how the cursor reached it (Arrival);
+// around every command it lets the figures on the screen compare their inputs (shown_figures.h).
 // Nothing here allocates beyond one field text per visit, and no call throws.
 #pragma once
 

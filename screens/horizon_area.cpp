@@ -1,8 +1,8 @@
 #include "screens/horizon_area.h"
 
-
 #include "forms/choice_list.h"
 #include "forms/field_entry.h"
+#include "forms/keys.h"
 #include "forms/message_box.h"
 #include "forms/palette.h"
 #include "forms/window.h"
@@ -13,6 +13,7 @@
 #include "screens/main_screen.h"
 #include "screens/results_area.h"
 #include "screens/run_state.h"
+#include "screens/shown_figures.h"
 #include "types/convention_labels.h"
 #include "types/security_types.h"
 
@@ -59,26 +60,36 @@ int offer_horizon_basis(FieldDescriptor&) {
 }
 int choose_horizon_basis(FieldDescriptor& field) {
   RunState& state = run_state();
-  const int key = basis_choice(field, state.record.hrznvalue, state.record.hrznbasis, kBasisArea,
-                               kBasisListHelp);
+  basis_choice(field, state.record.hrznvalue, state.record.hrznbasis, kBasisArea, kBasisListHelp);
   state.remembered_horizon_basis = state.record.hrznbasis;
-  return key;
+  return last_key;
 }
 void show_horizon_basis(FieldDescriptor& field) {
   write_field_text(field, trade_basis_labels.label(run_state().record.hrznbasis));
 }
 
-// Horizon Return: computed each time the cursor reaches it; empty while the horizon inputs are
-// incomplete or inconsistent, after their message.
+void paint_labels() {
+  print_w(19, 49, PAL_TITLE, "YIELD TO A HORIZON DATE");
+  print_w(20, kRightBlockLeft, PAL_LABEL, "Horizon Date:");
+  print_w(21, kRightBlockLeft, PAL_LABEL, "Trade Basis:");
+  print_w(22, kRightBlockLeft, PAL_DATA_LABEL, "Horizon Return:");
+}
+
+// Horizon Return: computed each time the cursor reaches it, and when Calculate shows the area
+// again; empty while the horizon inputs are incomplete or inconsistent, after their message
+// (none when the area is only shown again: the user meets it on coming to the field).
 void write_horizon_return(FieldDescriptor& field) {
   RunState& state = run_state();
   const HorizonReturn result = horizon_return(state.record, state.items);
+  paint_labels();  // in their own palettes again, should they have been dimmed
   if (!result.computed) {
-    message_box("%s", result.message.c_str());
+    if (state.form_operation != OP_SHOW) message_box("%s", result.message.c_str());
     write_field_text(field, "");
+    figures_cleared(FigureArea::horizon);
     return;
   }
   write_field_text(field, horizon_return_text(result).c_str());
+  figures_painted(FigureArea::horizon);
 }
 
 constexpr FieldDescriptor horizon_date() {
@@ -114,28 +125,39 @@ const FieldDescriptor kFields[] = {{}, horizon_date(), horizon_value(), horizon_
                                    horizon_return_field(), {}};
 const FormDef kForm{8, kLinks, kFields, EndingKeys::HORIZON};
 
-void paint_labels() {
-  print_w(19, 49, PAL_TITLE, "YIELD TO A HORIZON DATE");
-  print_w(20, kRightBlockLeft, PAL_LABEL, "Horizon Date:");
-  print_w(21, kRightBlockLeft, PAL_LABEL, "Trade Basis:");
-  print_w(22, kRightBlockLeft, PAL_DATA_LABEL, "Horizon Return:");
+// Blanks the block the area shares with the tax and reinvestment results: no figure stands there.
+void clear_horizon_block() {
+  select_w(kMainWindowTag);
+  clear_right_block(run_state().right_block_used);
+  figures_cleared(FigureArea::horizon);
+}
+
+// Paints the area's labels and empty fields and runs form 8 with `operation`: OP_EDIT for the
+// user, OP_SHOW to show the return of what it holds.
+void run_horizon_form(int operation) {
+  RunState& state = run_state();
+  register_horizon_form();
+  select_form(8);
+  paint_labels();
+  paint_empty_fields(8);
+  run_form(operation, &state.main_binding, state.main_image, state.main_image, 1);
+  select_form(1);
 }
 
 }  // namespace
 
 void register_horizon_form() { register_form(kForm); }
 
+void repaint_horizon_area() {
+  clear_horizon_block();
+  run_horizon_form(OP_SHOW);
+}
+
 void horizon_command() {
   RunState& state = run_state();
-  select_w(kMainWindowTag);
-  clear_right_block(state.right_block_used);
+  clear_horizon_block();
   if (!prepare_results(state.record, security_types(), state.items)) return;
-  register_horizon_form();
-  select_form(8);
-  paint_labels();
-  paint_empty_fields(8);
-  run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
-  select_form(1);
+  run_horizon_form(OP_EDIT);
 }
 
 }  // namespace tarvelin

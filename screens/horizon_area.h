@@ -18,4 +18,9 @@ void register_horizon_form();
 // fields, and runs form 8 until Esc, after which the main form is current again.
 void horizon_command();
 
+// Paints the open area again for the results in the run state's items (Calculate's refresh): its
+// labels, the horizon date, value and basis as they stand and the return computed from them
+// (empty, without a message, when the horizon inputs no longer pass their check).
+void repaint_horizon_area();
+
 }  // namespace tarvelin

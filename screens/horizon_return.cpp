@@ -110,9 +110,13 @@ HorizonReturn horizon_return(const SecurityRecord& record, ResultItems& items) {
 }
 
 std::string horizon_return_text(const HorizonReturn& result) {
-  char text[64];
+  char text[400];
   std::snprintf(text, sizeof text, "%9.3lf%% %s", result.percent, result.redemption);
-  return std::string(text).substr(0, kHorizonReturnWidth);
+  const std::string shown(text);
+  // A return too wide for the field is never shown cut: the field fills with the overflow mark.
+  if (shown.size() > static_cast<std::size_t>(kHorizonReturnWidth))
+    return std::string(static_cast<std::size_t>(kHorizonReturnWidth), '*');
+  return shown;
 }
 
 }  // namespace tarvelin

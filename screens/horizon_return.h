@@ -31,7 +31,8 @@ HorizonReturn horizon_return(const SecurityRecord& record, ResultItems& items);
 // The width of the Horizon Return field.
 inline constexpr int kHorizonReturnWidth = 21;
 
-// The field text of a return: "%9.3lf%% %s", cut to the field's 21 characters.
+// The field text of a return: "%9.3lf%% %s"; a text longer than the field's 21 characters is
+// 21 "*" instead, the overflow mark of a number that does not fit.
 std::string horizon_return_text(const HorizonReturn& result);
 
 }  // namespace tarvelin

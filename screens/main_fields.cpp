@@ -9,6 +9,7 @@
 #include "forms/field_entry.h"
 #include "forms/keys.h"
 #include "forms/message_box.h"
+#include "forms/mouse.h"
 #include "forms/window.h"
 #include "screens/area_fields.h"
 #include "screens/form_driver.h"
@@ -59,21 +60,90 @@ int quick_type(int key) {
   return -1;
 }
 
-// On an empty screen the Security Type field waits for one key before any list opens. Returns
-// the quick-key type, -1 to open the list, or -2 when the key ends the field (left in `key`).
-int wait_on_empty_type(FieldDescriptor& field, int& key) {
+// Keys that end a main-screen list field while its list is closed: the commands the key bar
+// offers, the browse keys and Esc (which asks to leave the program).
+bool command_key(int key) {
+  switch (key) {
+    case keys::F2: case keys::F4: case keys::F5: case keys::F6: case keys::F7: case keys::F8:
+    case keys::F9: case keys::F10: case keys::PgUp: case keys::PgDn: case keys::CtrlHome:
+    case keys::CtrlEnd: case keys::CtrlPgUp: case keys::CtrlPgDn: case keys::Esc:
+      return true;
+    default: return false;
+  }
+}
+
+// Keys that move the cursor off a field of the main screen.
+bool move_key(int key) {
+  switch (key) {
+    case keys::Tab: case keys::Up: case keys::Down: case keys::CtrlLeft: case keys::CtrlRight:
+    case keys::MRelease:
+      return true;
+    default: return false;
+  }
+}
+
+// A list field of the main screen whose list is closed waits, shown in its edit palette with the
+// cursor on it, for a key: F1 shows the field's help and waiting goes on. With `clicks` a
+// release on the field itself answers Enter (open the list) and a release on another field
+// answers keys::MRelease (the form driver moves there); other mouse events are passed over.
+// Returns the key.
+int wait_with_list_closed(FieldDescriptor& field, bool clicks) {
   show_editing(field);
+  const int visible = cursor_show(1);
+  int key = 0;
   for (;;) {
+    cursor_w(field.row, field.column);
     key = get_key();
     if (key == keys::F1) {
       show_help(field.help);
       continue;
     }
-    if (key == keys::MPress || key == keys::MRelease) continue;
-    const int quick = quick_type(key);
-    if (quick >= 0) return quick;
-    if (key == keys::Esc || key == keys::F5 || key == keys::F9 || key == keys::F10) return -2;
-    return -1;
+    if (key == keys::MPress) continue;
+    if (key == keys::MRelease) {
+      if (!clicks) continue;
+      const MouseState& m = mouse_state();
+      const WindowArea w = current_window();
+      const int row = m.row - w.row + 1, column = m.column - w.column + 1;
+      if (row == field.row && column >= field.column && column < field.column + field.width) {
+        key = keys::Enter;
+      } else if (field_at == nullptr || !field_at(row, column)) {
+        continue;
+      }
+    }
+    break;
+  }
+  cursor_show(visible);
+  return key;
+}
+
+// True when a key typed while the list is closed ends the field without a choice: a command
+// always; a move, only once the field has a value to keep.
+bool ends_closed_list(int key, bool has_value) { return command_key(key) || (has_value && move_key(key)); }
+
+// A main-screen list field other than the security type: the list opens at once when the cursor
+// comes to the field, and the field waits with it closed when the cursor stays on it (after a
+// command or a refused exit). Esc in the list closes the list only: the field keeps its value
+// and waits. While it waits, a command or a move ends the field; a printable key opens the list
+// and moves its selection as there; any other key opens it. `show_value` writes the field's
+// value, `run_list` shows the entry it highlights and answers the list's choice (the ending
+// key in last_key). Returns the choice (negative for none); last_key holds the key that ends
+// the field.
+template <typename ShowValue, typename RunList>
+int main_list_field(FieldDescriptor& field, ShowValue show_value, RunList run_list) {
+  bool open = run_state().arrival != Arrival::stayed;
+  for (;;) {
+    if (!open) {
+      show_value(field);
+      const int key = wait_with_list_closed(field, true);
+      if (ends_closed_list(key, true)) {
+        last_key = key;
+        return -1;
+      }
+      if (key >= 32 && key <= 126) push_key(key);
+    }
+    const int choice = run_list(field);
+    if (choice >= 0 || last_key != keys::Esc) return choice;
+    open = false;
   }
 }
 
@@ -144,23 +214,39 @@ int security_type_input(FieldDescriptor& field) {
   int choice = -1;
   int key = key_before;
   bool quick = false;
-  if (!had_type) {
-    set_text(field, "");
-    choice = wait_on_empty_type(field, key);
-    if (choice == -2) return key;
-    quick = choice >= 0;
-  } else {
-    show_type_name(field);
-    show_editing(field);
-  }
-  if (!quick) {
+  // The list opens at once when the cursor is brought to a chosen type. On an empty screen, after
+  // the wrap from the last field and when the cursor stays on the field, the field waits with
+  // the list closed, so that Enter through the last field, Esc in the list and the commands do
+  // not meet an open list.
+  const Arrival arrival = run_state().arrival;
+  bool open = had_type && arrival != Arrival::stayed && arrival != Arrival::wrapped;
+  for (;;) {
+    if (!open) {
+      if (had_type) show_type_name(field);
+      else set_text(field, "");
+      key = wait_with_list_closed(field, had_type);
+      if (ends_closed_list(key, had_type)) return key;
+      choice = quick_type(key);
+      if (choice >= 0) {
+        quick = true;
+        break;
+      }
+    } else {
+      show_type_name(field);
+      show_editing(field);
+    }
     const auto names = security_types().type_names();
     choice = choice_list(names, "Security Type", had_type ? r.sectype : 0, kTypeListArea, true,
                          kTypeListHelp);
     key = last_key;
+    if (choice < 0 && key == keys::Esc) {
+      open = false;  // Esc leaves the list only
+      continue;
+    }
     if (choice < 0 && key == keys::Tab && !had_type) choice = 0;
+    break;
   }
-  if (choice >= 0 && choice != r.sectype) {
+  if (choice >= 0 && choice < kSecurityTypeCount && choice != r.sectype) {
     change_security_type(choice, had_type);
     show_type_name(field);
   }
@@ -242,6 +328,7 @@ int basis_choice(FieldDescriptor& field, double value, int16_t& basis, const Lis
   int choice = choice_list(entries, "Basis", highlight, area, true, help_topic);
   const int key = last_key;
   if (choice < 0 && key == keys::Tab) choice = highlight;
+  if (choice >= static_cast<int>(entries.size())) choice = -1;
   if (choice == 2) {
     basis = discount ? BASIS_DISCOUNT : BASIS_YIELD;
   } else if (choice >= 0) {
@@ -249,12 +336,15 @@ int basis_choice(FieldDescriptor& field, double value, int16_t& basis, const Lis
   }
   if (choice >= 0) set_text(field, entries[static_cast<std::size_t>(choice)]);
   last_key = key;
-  return key;
+  return choice;
 }
 
 int trade_basis_input(FieldDescriptor& field) {
   SecurityRecord& r = record();
-  return basis_choice(field, r.tradevalue, r.tradebasis, kTradeBasisArea, kTradeBasisHelp);
+  main_list_field(field, show_trade_basis_name, [&r](FieldDescriptor& f) {
+    return basis_choice(f, r.tradevalue, r.tradebasis, kTradeBasisArea, kTradeBasisHelp);
+  });
+  return last_key;
 }
 
 void show_trade_basis_name(FieldDescriptor& field) {
@@ -263,12 +353,15 @@ void show_trade_basis_name(FieldDescriptor& field) {
 
 int yield_method_input(FieldDescriptor& field) {
   SecurityRecord& r = record();
-  const int highlight = yield_method_labels.start_index(r.yldmethod);
-  set_text(field, yield_method_labels.texts[static_cast<std::size_t>(highlight)]);
-  show_editing(field);
-  const int choice =
-      choice_list(yield_method_labels.texts, "Yield Method", highlight, kYieldMethodArea, true, kYieldMethodHelp);
-  if (choice >= 0) r.yldmethod = static_cast<int16_t>(choice + 1);
+  const int choice = main_list_field(field, show_yield_method_name, [&r](FieldDescriptor& f) {
+    const int highlight = yield_method_labels.start_index(r.yldmethod);
+    set_text(f, yield_method_labels.texts[static_cast<std::size_t>(highlight)]);
+    show_editing(f);
+    return choice_list(yield_method_labels.texts, "Yield Method", highlight, kYieldMethodArea, true,
+                       kYieldMethodHelp);
+  });
+  if (choice >= 0 && choice < static_cast<int>(yield_method_labels.texts.size()))
+    r.yldmethod = static_cast<int16_t>(choice + yield_method_labels.first_code);
   show_yield_method_name(field);
   return last_key;
 }
@@ -283,17 +376,22 @@ int coupons_per_year_input(FieldDescriptor& field) {
     set_text(field, "0");
     return last_key;
   }
-  int highlight = 0;
-  for (std::size_t i = 0; i < kCouponsPerYear.size(); ++i) {
-    if (std::strncmp(field.text, kCouponsPerYear[i], 2) == 0) {
-      highlight = static_cast<int>(i);
-      break;
+  // The field's text is the value; the list starts on the entry that reads the same.
+  const std::string value = field_text(field);
+  const auto keep_value = [&value](FieldDescriptor& f) { set_text(f, value.c_str()); };
+  const int choice = main_list_field(field, keep_value, [](FieldDescriptor& f) {
+    int highlight = 0;
+    for (std::size_t i = 0; i < kCouponsPerYear.size(); ++i) {
+      if (std::strncmp(f.text, kCouponsPerYear[i], 2) == 0) {
+        highlight = static_cast<int>(i);
+        break;
+      }
     }
-  }
-  show_editing(field);
-  const int choice = choice_list(kCouponsPerYear, "Cpn/Yr", highlight, kCouponsPerYearArea, true,
-                                 kCouponsPerYearHelp);
-  if (choice >= 0) set_text(field, kCouponsPerYear[static_cast<std::size_t>(choice)]);
+    show_editing(f);
+    return choice_list(kCouponsPerYear, "Cpn/Yr", highlight, kCouponsPerYearArea, true, kCouponsPerYearHelp);
+  });
+  if (choice >= 0 && choice < static_cast<int>(kCouponsPerYear.size()))
+    set_text(field, kCouponsPerYear[static_cast<std::size_t>(choice)]);
   return last_key;
 }
 

@@ -51,9 +51,20 @@ int check_call_date(FieldDescriptor& field);
 // (Yield, or Discount for a discount security) when the value is below 25, else `basis` when it
 // is a price basis (0 or 1), else the first entry; shows the highlighted entry's text in the
 // field while the list is open; Tab takes the highlighted entry; a choice sets `basis` (3 or 2
-// for the last entry by coupon type); Esc changes nothing. Returns the key that ended the list.
+// for the last entry by coupon type); Esc changes nothing. Returns the entry taken (negative for
+// none) and leaves the key that ended the list in last_key.
 int basis_choice(FieldDescriptor& field, double value, int16_t& basis, const ListArea& area,
                  int help_topic);
+
+// The list fields of the main screen (Security Type, trade basis, Yield Method, Coupons Per
+// Year) open their list when the cursor comes to them from another field, and wait with it
+// closed when the cursor stays on them (after Esc in the list, a command or a refused exit);
+// Security Type also waits after the wrap from the last field and on an empty screen. Esc in a
+// list leaves the list only: the field keeps its value and waits. While a field waits, the
+// commands of the key bar (F2, F4 to F10, the browse keys) and Esc end it with their key, so
+// that they act at once; once the field has a value the moves (Tab, Up, Down, Ctrl-Left,
+// Ctrl-Right, a click on another field) end it too; F1 shows its help; any other key opens the
+// list (Security Type's quick keys choose their type directly).
 
 // Trade basis: `input` (the list at rows 8 to 12, columns 33 to 44) and `after_edit`.
 int trade_basis_input(FieldDescriptor& field);

@@ -13,6 +13,7 @@
 #include "forms/picture.h"
 #include "forms/window.h"
 #include "screens/run_state.h"
+#include "screens/shown_figures.h"
 
 namespace tarvelin {
 
@@ -42,7 +43,11 @@ std::string value_text(const ResultCell& cell) {
 void paint_value(const ResultCell& cell) {
   if (cell.form == ValueForm::NONE || cell.value_row == 0 || cell.width == 0) return;
   char text[kTextBuffer] = {};
-  const std::string shown = value_text(cell);
+  std::string shown = value_text(cell);
+  // A text result longer than its field is not shown cut: it fills the field with the overflow
+  // mark, as a number that does not fit does.
+  if (cell.form == ValueForm::TEXT && shown.size() > static_cast<std::size_t>(cell.width))
+    shown.assign(static_cast<std::size_t>(cell.width), '*');
   std::strncpy(text, shown.c_str(), kTextBuffer - 1);
   FieldDescriptor field;
   field.row = cell.value_row;
@@ -119,7 +124,12 @@ bool calculate_command(SecurityRecord& record, const SecurityTypes& types, Resul
 void calculate_command() {
   RunState& state = run_state();
   select_w(kMainWindowTag);
-  calculate_command(state.record, security_types(), state.items, state.right_block_used);
+  // Every figure on the screen follows the calculation: the open areas are painted again for its
+  // results, or cleared when there are none.
+  if (calculate_command(state.record, security_types(), state.items, state.right_block_used))
+    refresh_open_areas();
+  else
+    clear_open_areas();
 }
 
 }  // namespace tarvelin

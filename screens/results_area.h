@@ -51,7 +51,9 @@ bool calculate_command(SecurityRecord& record, const SecurityTypes& types, Resul
                        bool& right_block_used);
 
 // The Calculate command of the main screen (F6): the above on the run state's working record,
-// result items and right-hand block flag, with the program's types table, in the main window.
+// result items and right-hand block flag, with the program's types table, in the main window;
+// then the open extension and horizon areas are painted again for the new results, or cleared
+// when the check failed (shown_figures.h), so that no figure of an earlier calculation stays.
 void calculate_command();
 
 }  // namespace tarvelin

@@ -9,6 +9,7 @@
 // the user asked to leave the form (Esc); FIELD_PAST_END, the cursor went past the last field.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,12 @@ namespace tarvelin {
 // Special values of current_field.
 inline constexpr int16_t FIELD_LEAVE = -1;
 inline constexpr int16_t FIELD_PAST_END = -6;
+
+// How the cursor reached the field the form driver runs: the form's first field as the form
+// starts, from another field by a key, the same field again (after a command, a refused exit or
+// a key that moves nowhere), or the first field by the wrap past the last one. The main screen's
+// list fields open their list at once only when the cursor came to them from another field.
+enum class Arrival : int16_t { form_start, moved, stayed, wrapped };
 
 // The edit-mode word while a form is being edited (otherwise it holds a row mark of the
 // record-screen operations: 3 the current row, -1 another row, 2 a row being left).
@@ -53,9 +60,18 @@ struct RunState {
   int16_t edit_mode = 0;             // EDIT_MODE_EDITING while a form is edited, else a row mark
   int16_t current_panel = PANEL_MAIN;
   int16_t mouse_target = 0;  // field noted by the last mouse hit test, from 1; 0 none
+  Arrival arrival = Arrival::form_start;  // how the cursor reached the field being run
 
   bool record_current = false;    // a stored security is on the screen (Save or Load succeeded)
   bool right_block_used = false;  // rows 19 to 22 from column 42 show tax or reinvestment results
+
+  // The figures of the lower half (shown_figures.h), by area (the results, the extension area,
+  // the horizon area): whether it shows figures, and whether they are out of date; and the
+  // inputs as they stood at the last comparison.
+  std::array<bool, 3> figures_shown{};
+  std::array<bool, 3> figures_out_of_date{};
+  SecurityRecord terms_seen{};
+  SecurityRecord horizon_seen{};
 
   // The settlement date last typed into the Settlement Date field, as its field text ("MMDDYY",
   // the digits of the picture "MM-DD-YY"); empty until one is typed. Never stored with a security.

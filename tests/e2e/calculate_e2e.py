@@ -41,8 +41,8 @@ with TarvelinSession(sys.argv[1]) as s:
     s.type_text("1000")
     s.key("Enter")
     s.key("Enter")
-    s.expect(16, 59, "$     989,888.89", "principal")
-    s.expect(17, 59, "$      10,111.11", "discount earned at maturity")
+    s.expect(16, 58, "$      989,888.89", "principal")
+    s.expect(17, 58, "$       10,111.11", "discount earned at maturity")
     s.key("Escape")
 
     # Horizon: sold on 1 February 1992 at a discount rate of 4.

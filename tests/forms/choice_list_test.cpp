@@ -121,8 +121,8 @@ TEST_F(ChoiceListTest, SeveralColumnsOfferSideArrowsOnTheKeyBar) {
   console.keys({keys::Esc});
   choice_list(kCouponsPerYear, "Cpn/Yr", 0, kCouponsArea, true, 1004);
   help_hook = nullptr;
-  // The bar is longer than the row and is cut at its end.
-  EXPECT_EQ(screens[0][0], " F1 Help  Enter Accept  Tab Back  Home 1st  End Last  <,>,^,v,Letter Move  Esc E");
+  // Two blanks between the items would run the bar past the row: it stands one blank apart.
+  EXPECT_EQ(trimmed(screens[0][0]), " F1 Help Enter Accept Tab Back Home 1st End Last <,>,^,v,Letter Move Esc Exit");
 }
 
 TEST_F(ChoiceListTest, ScrollBarThumbFollowsTheSelection) {
@@ -166,10 +166,31 @@ TEST_F(ChoiceListTest, ScrollBarThumbFollowsTheSelection) {
   EXPECT_EQ(choice_list(items, nullptr, 0, area, false, -1), 10);
 }
 
-TEST_F(ChoiceListTest, MouseReleaseOnAnItemChoosesIt) {
+TEST_F(ChoiceListTest, MouseReleaseOnAnItemChoosesItAsEnterDoes) {
   console.click(14, 66);  // "4"
   EXPECT_EQ(choice_list(kCouponsPerYear, "Cpn/Yr", 0, kCouponsArea, true, -1), 3);
-  EXPECT_EQ(last_key, keys::MRelease);
+  EXPECT_EQ(last_key, keys::Enter);
+}
+
+// A mouse release that no fresh mouse event brought (a key code typed or queued) points at
+// nothing: the item of an earlier click, from a longer list, is not answered.
+TEST_F(ChoiceListTest, AReleaseWithoutAFreshEventChoosesNothing) {
+  const char* const twelve[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
+  const char* const three[] = {"x", "y", "z"};
+  const ListArea area{1, 1, 13, 1};  // untitled, one column: item k on row k + 1
+  struct Case {
+    const char* scenario;
+    bool queued;
+  } cases[] = {{"typed", false}, {"queued", true}};
+  for (const Case& c : cases) {
+    console.click(11, 1);
+    ASSERT_EQ(choice_list(twelve, nullptr, 0, area, false, -1), 10) << c.scenario;
+    if (c.queued) push_key(keys::MRelease);
+    else console.keys({keys::MRelease});
+    console.keys({keys::Enter});
+    EXPECT_EQ(choice_list(three, nullptr, 2, area, false, -1), 2) << c.scenario;
+    EXPECT_EQ(console.script_left(), 0u) << c.scenario;
+  }
 }
 
 TEST_F(ChoiceListTest, APressOnTheKeyBarBelowClosesTheListAndDeliversTheKey) {

@@ -93,20 +93,27 @@ TEST_F(FieldEntryTest, MinusTogglesTheSignAndThePointMovesTheCursorIntoTheDecima
   EXPECT_EQ(shown(g), "    -7.000000");
 }
 
-TEST_F(FieldEntryTest, FirstDigitReplacesTheValueUnlessInserting) {
+// The first digit or minus typed starts a new number; inserting, they work on the old one.
+TEST_F(FieldEntryTest, FirstDigitOrMinusReplacesTheValueUnlessInserting) {
   struct Case {
     bool insert;
     const char* before;
+    const char* typed;
     const char* expected;
-  } cases[] = {{false, "100", "5"}, {true, "100", "1005"}, {false, "-100", "5"}};
+  } cases[] = {
+      {false, "100", "5", "5"},     {true, "100", "5", "1005"},  {false, "-100", "5", "5"},
+      {false, "102", "-1", "-1"},   // not -1021: the minus starts a new negative number
+      {false, "-102", "-1", "-1"},  {false, "102", "1-", "-1"},  {true, "102", "-", "-102"},
+  };
   for (const Case& c : cases) {
     set_insert_mode(c.insert);
-    TestField f("zzzz,zz9.99999", KIND_NUMERIC, c.before);
-    console.type("5");
+    TestField f("-z,zz9.9999999", KIND_NUMERIC, c.before);
+    console.type(c.typed);
     console.keys({keys::Enter});
     field_input(f.field);
-    EXPECT_EQ(f.text(), c.expected) << "insert " << c.insert << " before " << c.before;
+    EXPECT_EQ(f.text(), c.expected) << "insert " << c.insert << " before " << c.before << " typed " << c.typed;
   }
+  set_insert_mode(false);
 }
 
 TEST_F(FieldEntryTest, FifthIntegerDigitIsRefusedWithABeep) {
@@ -161,32 +168,59 @@ TEST_F(FieldEntryTest, BackspaceAtTheFirstPositionDeletesAndRestartsTheEditor) {
   EXPECT_EQ(g.text(), "B");
 }
 
-TEST_F(FieldEntryTest, TypingAfterTheLastPositionReplacesTheLastCharacter) {
-  TestField f("z9", KIND_NUMERIC);
-  console.type("123");
-  console.keys({keys::Enter});
-  field_input(f.field);
-  EXPECT_EQ(f.text(), "13");
-
-  TestField t("xxx", KIND_TEXT);
-  console.type("abcd");
-  console.keys({keys::Enter});
-  field_input(t.field);
-  EXPECT_EQ(t.text(), "abd");
+// A number keeps the digits typed that fit: a key after its last cell is refused with a beep,
+// whether a digit past the last decimal or past the integer cells of a picture without a point.
+TEST_F(FieldEntryTest, ANumberRefusesKeysPastItsLastCell) {
+  struct Case {
+    const char* picture;
+    const char* typed;
+    const char* kept;
+    int bells;
+  } cases[] = {
+      {"-zzz9.999%", "4.56789", "4.567", 2},                // coupon: 4.567, not 4.569
+      {"-z,zz9.9999999", "100.123456789", "100.1234567", 2},  // trade value: not 100.1234569
+      {"z9", "123", "12", 1},
+      {"z9", "12a", "12", 1},
+  };
+  for (const Case& c : cases) {
+    TestField f(c.picture, KIND_NUMERIC);
+    console.reset_counters();
+    console.type(c.typed);
+    console.keys({keys::Enter});
+    field_input(f.field);
+    EXPECT_EQ(f.text(), c.kept) << c.typed << " on " << c.picture;
+    EXPECT_EQ(console.bells(), c.bells) << c.typed << " on " << c.picture;
+  }
 }
 
-TEST_F(FieldEntryTest, ARefusedKeyAfterTheLastPositionShowsTheMessage) {
-  TestField f("z9", KIND_NUMERIC);
+TEST_F(FieldEntryTest, TypingAfterTheLastPositionOfATextReplacesTheLastCharacter) {
+  struct Case {
+    const char* picture;
+    std::int16_t kind;
+    const char* typed;
+    const char* kept;
+  } cases[] = {{"xxx", KIND_TEXT, "abcd", "abd"}, {"MM-DD-YY", KIND_DATE, "1231919", "123199"}};
+  for (const Case& c : cases) {
+    TestField f(c.picture, c.kind);
+    console.type(c.typed);
+    console.keys({keys::Enter});
+    field_input(f.field);
+    EXPECT_EQ(f.text(), c.kept) << c.typed << " on " << c.picture;
+  }
+}
+
+TEST_F(FieldEntryTest, ARefusedKeyAfterTheLastPositionOfATextShowsTheMessage) {
+  TestField f("MM-DD-YY", KIND_DATE);
   bool message_seen = false;
   console.on_read([&] {
     for (int r = 1; r <= 24; ++r)
       if (console.row_text(r).find("Invalid data entry - Please retry") != std::string::npos) message_seen = true;
   });
-  console.type("12a");
+  console.type("123191a");
   console.keys({keys::Enter, keys::Enter});  // the first Enter closes the message
   field_input(f.field);
   EXPECT_TRUE(message_seen);
-  EXPECT_EQ(f.text(), "12");
+  EXPECT_EQ(f.text(), "123191");
 }
 
 TEST_F(FieldEntryTest, LeftEndsANumericEditorAndTheDriverStartsItAgain) {

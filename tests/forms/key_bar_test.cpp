@@ -45,6 +45,20 @@ TEST_F(KeyBarTest, LayoutRules) {
   EXPECT_EQ(console.palette_at(24, 9), PAL_LABEL);  // "Move"
 }
 
+// A bar that two blanks between its items would cut stands one blank apart, its items' mouse
+// regions with it; a bar that fits either way keeps two.
+TEST_F(KeyBarTest, ABarTooWideForTwoBlanksStandsOneBlankApart) {
+  keys_w({{keys::F1, "Help"}, {keys::F2, "Save"}, {keys::F4, "Delete"}, {keys::F5, "Load"},
+          {keys::F6, "Calculate"}, {keys::F7, "Horizon"}, {keys::F8, "Extent"}, {keys::Esc, "Exit"}});
+  refresh_w();
+  EXPECT_EQ(trimmed(console.row_text(24)),
+            " F1 Help F2 Save F4 Delete F5 Load F6 Calculate F7 Horizon F8 Extent Esc Exit");
+  console.click(24, 76);  // "Exit"
+  EXPECT_EQ(get_key(), keys::MPress);
+  EXPECT_EQ(get_key(), keys::MRelease);
+  EXPECT_EQ(get_key(), keys::Esc);
+}
+
 TEST_F(KeyBarTest, TheBarIsCutAtTheEndOfTheRow) {
   keys_w({{keys::F1, "A label long enough to fill most of the bottom row of the screen"},
           {keys::F2, "and to run off its end"}});

@@ -43,6 +43,10 @@ TEST_F(PictureTest, DisplayStrings) {
       {"-5.25", "-z,zz9.999999", KIND_NUMERIC, "    -5.250000"},
       {"1234.56", "$zzzz,zzz,zz9.99", KIND_NUMERIC, "$       1,234.56"},
       {"1234567.891", "$zzzz,zzz,zz9.99", KIND_NUMERIC, "$   1,234,567.89"},
+      // The extension's amounts and par amount group every thousand up to their largest value.
+      {"1470315090", "$z,zzz,zzz,zz9.99", KIND_NUMERIC, "$1,470,315,090.00"},
+      {"12345678901.5", "$z,zzz,zzz,zz9.99", KIND_NUMERIC, "12,345,678,901.50"},  // the "$" cell takes a digit
+      {"1500000", "z,zzz,zz9.99999", KIND_NUMERIC, "1,500,000.00000"},
       {"5", "9999", KIND_NUMERIC, "0005"},
       {"7", "z9", KIND_NUMERIC, " 7"},
       {"", "z9", KIND_NUMERIC, " 0"},
@@ -54,8 +58,17 @@ TEST_F(PictureTest, DisplayStrings) {
       {"-12.34567", "-zzz9.999%", KIND_NUMERIC, "  -12.346%"},
       {"9999.9996", "-zzz9.999%", KIND_NUMERIC, "10000.000%"},  // the carry takes the sign cell
       {"-0", "-z,zz9.99", KIND_NUMERIC, "    -0.00"},
-      // Too many integer digits: shifted left, "?" first.
-      {"12345.6789", "-z,zz9.9999999", KIND_NUMERIC, "?2345.67890000"},
+      {"-1234.5", "-zzz9.999%", KIND_NUMERIC, "-1234.500%"},  // every digit cell taken, and the sign
+      // A number that does not fit fills the field with the overflow mark, never a cut number.
+      {"12345.6789", "-z,zz9.9999999", KIND_NUMERIC, "**************"},  // a fifth integer digit
+      {"10041.882", "-zzz9.999%", KIND_NUMERIC, "**********"},          // once "?041.882%"
+      {"999999999999", "$z,zzz,zzz,zz9.99", KIND_NUMERIC, "*****************"},
+      {"999.99996", "zz9.9999%", KIND_NUMERIC, "*********"},    // the round-up has no cell left
+      {"-9999.9996", "-zzz9.999%", KIND_NUMERIC, "**********"},  // nor with the sign in the way
+      {"-1.5", "zzz9.999", KIND_NUMERIC, "********"},            // no sign position for the minus
+      {"?56.7", "-zzz9.999%", KIND_NUMERIC, "**********"},       // the marks of num_to_text
+      {"<<<<<<<<<<", "-zzz9.999%", KIND_NUMERIC, "**********"},
+      {"nan", "-zzz9.999%", KIND_NUMERIC, "**********"},
       // Dates show their prompt letters where no digit is typed.
       {"123191", "MM-DD-YY", KIND_DATE, "12-31-91"},
       {"12", "MM-DD-YY", KIND_DATE, "12-DD-YY"},

@@ -35,6 +35,22 @@ TEST_F(WindowTest, WritesReachTheConsoleOnlyAtTheUpdateAndOnlyWhatDiffers) {
   EXPECT_EQ(console.cells_written(), 1);
 }
 
+// Recolouring changes the palette of the cells of the given palettes inside the rectangle and
+// nothing else: not their characters, not the cells of other palettes, not the cells outside.
+TEST_F(WindowTest, RecolouringChangesOnlyTheNamedPalettesInsideTheRectangle) {
+  print_w(3, 1, PAL_DATA_LABEL, "Yield:");
+  print_w(3, 9, PAL_RESULT, "9.000%");
+  print_w(3, 20, PAL_LABEL, "Par");
+  print_w(5, 1, PAL_RESULT, "outside");
+  recolour_w(2, 1, 2, 30, {PAL_DATA_LABEL, PAL_RESULT}, PAL_OUT_OF_DATE);
+  refresh_w();
+  EXPECT_EQ(console.text(3, 1, 14), "Yield:  9.000%");
+  for (int c : {1, 6, 9, 14}) EXPECT_EQ(console.palette_at(3, c), PAL_OUT_OF_DATE) << c;
+  EXPECT_EQ(console.palette_at(3, 7), PAL_NORMAL) << "a blank of the window's palette";
+  EXPECT_EQ(console.palette_at(3, 20), PAL_LABEL);
+  EXPECT_EQ(console.palette_at(5, 1), PAL_RESULT);
+}
+
 TEST_F(WindowTest, ABoxCreatedAndDeletedBeforeTheUpdateLeavesTheConsoleUntouched) {
   print_w(10, 10, PAL_NORMAL, "under the box");
   refresh_w();

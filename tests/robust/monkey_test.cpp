@@ -7,7 +7,8 @@
 // weighted toward the ones that do something (digits, date texts, Enter, Tab, Esc, F1 to F10,
 // the arrows, Ctrl-arrows, PgUp/PgDn, answers, the type-list letters). Whenever the program asks
 // "Exit the TARVELIN?" while the stream goes on, the answer is No; at the end of the stream the
-// run leaves with Esc and Yes. A watchdog fails the run, with its seed and its last keys, when
+// run leaves with Esc, answering Yes to every question on the way out ("Update : Abandon
+// Changes ?" of the security types screen included), so that every run ends. A watchdog fails the run, with its seed and its last keys, when
 // the program stops reading keys; a fatal end of the program reports the same.
 //
 // TARVELIN_MONKEY_KEYS sets the number of keys (the default is a short run for every build),
@@ -236,16 +237,24 @@ class Watchdog {
   std::thread thread_;
 };
 
-// True while the exit question's box is open: its text with the Yes and No buttons under it (the
-// question's help topic shows the same text, without the buttons).
-bool asks_to_exit(const MemoryConsole& console) {
+// True while a yes/no question is open: the key bar of its buttons and, inside a box, the Yes
+// and No buttons. With `text`, only a question whose box holds that line counts (the question's
+// help topic shows the same text, without the buttons).
+bool asks(const MemoryConsole& console, const char* text = nullptr) {
   // The key bar of a question comes first: one row to read for most keys.
-  if (console.row_text(console.rows()).find("Accept  Esc Exit") == std::string::npos) return false;
-  for (int row = 1; row + 2 <= console.rows(); ++row)
-    if (console.row_text(row).find("| Exit the TARVELIN? |") != std::string::npos)
-      return console.row_text(row + 2).find("Yes  No") != std::string::npos;
+  if (console.row_text(console.rows()).find("Accept") == std::string::npos) return false;
+  for (int row = 1; row < console.rows(); ++row) {
+    const std::string line = console.row_text(row);
+    if (text == nullptr) {
+      if (line.find("|") != std::string::npos && line.find("Yes  No") != std::string::npos) return true;
+    } else if (line.find(text) != std::string::npos) {
+      return row + 2 < console.rows() && console.row_text(row + 2).find("Yes  No") != std::string::npos;
+    }
+  }
   return false;
 }
+
+bool asks_to_exit(const MemoryConsole& console) { return asks(console, "| Exit the TARVELIN? |"); }
 
 // SQLite's verdict on one database file: "ok", or what is wrong with it.
 std::string integrity_of(const fs::path& file) {
@@ -328,7 +337,9 @@ class MonkeyTest : public ::testing::Test {
                      kLeavingBudget, stream.report().c_str(), screen().c_str());
         std::_Exit(1);
       }
-      stream.add_key(console, asked_to_exit ? 'Y' : keys::Esc);
+      // Leaving: every question is answered Yes (leave, abandon, save), which ends the screen
+      // that asked it; anything else is left with Esc.
+      stream.add_key(console, asked_to_exit || asks(console) ? 'Y' : keys::Esc);
     });
     run_main_screen();
     const std::string left_on_screen = screen();

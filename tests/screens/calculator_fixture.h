@@ -20,9 +20,11 @@ namespace tarvelin {
 struct Snapshot {
   int field = 0;
   int form = 0;
-  std::vector<std::string> rows;  // rows[r] is screen row r (rows[0] unused)
+  std::vector<std::string> rows;       // rows[r] is screen row r (rows[0] unused)
+  std::vector<std::vector<int>> palettes;  // palettes[r][c - 1]: the palette index of row r, column c
 
   std::string text(int row, int column, int count) const { return rows[row].substr(column - 1, count); }
+  int palette(int row, int column) const { return palettes[row][column - 1]; }
   bool shows(const std::string& s) const {
     for (const std::string& row : rows)
       if (row.find(s) != std::string::npos) return true;
@@ -45,8 +47,13 @@ class CalculatorTest : public ::testing::Test {
   }
 
   Snapshot snapshot() const {
-    Snapshot s{run_state().current_field, run_state().current_form, {""}};
-    for (int r = 1; r <= console.rows(); ++r) s.rows.push_back(console.row_text(r));
+    Snapshot s{run_state().current_field, run_state().current_form, {""}, {{}}};
+    for (int r = 1; r <= console.rows(); ++r) {
+      s.rows.push_back(console.row_text(r));
+      std::vector<int> palettes;
+      for (int c = 1; c <= console.columns(); ++c) palettes.push_back(console.palette_at(r, c));
+      s.palettes.push_back(palettes);
+    }
     return s;
   }
 

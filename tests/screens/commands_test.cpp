@@ -17,6 +17,7 @@ TEST_F(CalculatorTest, KeyBarsByFormAndStoredSecurity) {
   const std::string main_bar = " F1 Hlp  F2 Sav  F5 Load  F6 Calc  F7 Horzn  F8 Ext  F9 Conv  F10 Clr  Esc Exit";
   const std::string stored_bar = " F1 Help  F2 Sav  F4 Del  F5 Load  F6 Calc  F7 Horzn  F8 Ext  F10 Clr  Esc Exit";
   const std::string sub_form_bar = " F1 Help  Enter Accept  Tab Back  Esc Exit";
+  // The extension area, where Tab goes nowhere, and Load's database name offer no Tab.
   const std::string load_bar = " F1 Help  Enter Accept  Esc Exit";
   struct Case {
     int form;
@@ -24,7 +25,7 @@ TEST_F(CalculatorTest, KeyBarsByFormAndStoredSecurity) {
     std::string bar;
   } cases[] = {
       {1, false, main_bar},    {2, false, main_bar},    {4, false, main_bar},
-      {3, true, stored_bar},   {4, true, stored_bar},   {5, false, sub_form_bar},
+      {3, true, stored_bar},   {4, true, stored_bar},   {5, false, load_bar},    {7, true, load_bar},
       {8, true, sub_form_bar}, {9, false, sub_form_bar}, {12, false, sub_form_bar},
       {14, false, sub_form_bar}, {11, false, load_bar},
   };

@@ -88,6 +88,19 @@ class ExtensionAreaTest : public CalculatorTest {
     console.type("98.75");
     console.keys({keys::Enter, keys::Enter});  // the basis list opens on Price-deci: taken
   }
+  // A 30/360 bond of coupon 5 from 1 April 2008 to 1 January 2018 at a price of 98.5, left on
+  // Concession; settled half-way through a coupon period, its accrued interest is 1.25.
+  void type_bond_at_price() {
+    console.type("3");
+    console.type("040108");
+    console.keys({keys::Enter});
+    console.type("010118");
+    console.keys({keys::Enter});
+    console.type("5");
+    console.keys({keys::Enter});
+    console.type("98.5");
+    console.keys({keys::Enter, keys::Enter});
+  }
 };
 
 // A bill with the par method DISCOUNT is bought at its price and earns its discount; INTEREST
@@ -112,26 +125,26 @@ TEST_F(ExtensionAreaTest, DiscountSecurityByParMethod) {
   EXPECT_EQ(opened.text(15, 46, 11), "Par Method:");
   EXPECT_EQ(opened.text(16, 46, 10), "Principal:");
   EXPECT_EQ(opened.text(17, 46, 11), "Int at Mat:");
-  EXPECT_EQ(opened.text(16, 59, 16), std::string(16, '_'));
+  EXPECT_EQ(opened.text(16, 58, 17), std::string(17, '_'));
 
   // The screen as the second opening began: the first figures still stand.
   const auto second = std::find_if(visits.begin(), visits.end(), [](const Snapshot* s) {
-    return s->text(14, 60, 14) == "   1,000.00000" && s->text(16, 59, 16) == "$     987,500.00";
+    return s->text(14, 60, 15) == "    1,000.00000" && s->text(16, 58, 17) == "$      987,500.00";
   });
   ASSERT_NE(second, visits.end()) << last_on(5).text(16, 46, 30);
   EXPECT_EQ((*second)->text(15, 59, 8), "DISCOUNT");
-  EXPECT_EQ((*second)->text(17, 59, 16), "$      12,500.00");
+  EXPECT_EQ((*second)->text(17, 58, 17), "$       12,500.00");
 
   const Snapshot& last = last_on(5);
   EXPECT_EQ(last.text(15, 59, 16), "INTEREST BEARING");
-  EXPECT_EQ(last.text(16, 59, 16), "$   1,000,000.00");
+  EXPECT_EQ(last.text(16, 58, 17), "$    1,000,000.00");
   EXPECT_EQ(last.text(17, 46, 11), "Val at Mat:");
-  EXPECT_EQ(last.text(17, 59, 16), "$   1,012,658.23");
+  EXPECT_EQ(last.text(17, 58, 17), "$    1,012,658.23");
   EXPECT_EQ(console.palette_at(17, 46), 4);
   EXPECT_EQ(console.palette_at(16, 70), 9);
   EXPECT_EQ(run_state().remembered_par_method, PAR_INTEREST_BEARING);
   // The area stays painted after Esc, beside the main form.
-  EXPECT_EQ(at(16, 59, 16), "$   1,000,000.00");
+  EXPECT_EQ(at(16, 58, 17), "$    1,000,000.00");
   EXPECT_EQ(run_state().current_form, 2);
 }
 
@@ -139,15 +152,7 @@ TEST_F(ExtensionAreaTest, DiscountSecurityByParMethod) {
 // Inside the area Tab, Up, Down and the function keys do nothing; the par amount typed is offered
 // again for the next security, here a CD.
 TEST_F(ExtensionAreaTest, CouponBondThenCertificateOfDeposit) {
-  console.type("3");
-  console.type("040108");
-  console.keys({keys::Enter});
-  console.type("010118");
-  console.keys({keys::Enter});
-  console.type("5");
-  console.keys({keys::Enter});
-  console.type("98.5");
-  console.keys({keys::Enter, keys::Enter});
+  type_bond_at_price();
   console.keys({keys::F8});
   console.keys({keys::Tab, keys::Up, keys::Down, keys::F6, keys::F10});
   console.type("1000");
@@ -174,18 +179,33 @@ TEST_F(ExtensionAreaTest, CouponBondThenCertificateOfDeposit) {
   EXPECT_EQ(bond.text(15, 46, 10), "Principal:");
   EXPECT_EQ(bond.text(16, 46, 9), "Interest:");
   EXPECT_EQ(bond.text(17, 46, 6), "Total:");
-  EXPECT_EQ(bond.text(15, 59, 16), "$     985,000.00");
-  EXPECT_EQ(bond.text(16, 59, 16), "$      12,500.00");
-  EXPECT_EQ(bond.text(17, 59, 16), "$     997,500.00");
+  EXPECT_EQ(bond.text(15, 58, 17), "$      985,000.00");
+  EXPECT_EQ(bond.text(16, 58, 17), "$       12,500.00");
+  EXPECT_EQ(bond.text(17, 58, 17), "$      997,500.00");
   EXPECT_EQ(record().cpntype, CPN_AT_MATURITY) << "the keys that do nothing in the area cleared nothing";
 
   const auto cd = all_on(6);
   ASSERT_FALSE(cd.empty());
-  EXPECT_EQ(cd.front()->text(14, 60, 14), "   1,000.00000") << "the par amount typed for the bond";
+  EXPECT_EQ(cd.front()->text(14, 60, 15), "    1,000.00000") << "the par amount typed for the bond";
   const Snapshot& figures = *cd.back();
-  EXPECT_EQ(figures.text(15, 59, 16), "$   1,000,000.00");
+  EXPECT_EQ(figures.text(15, 58, 17), "$    1,000,000.00");
   EXPECT_EQ(figures.text(18, 46, 11), "Int at Mat:");
-  EXPECT_EQ(figures.text(18, 59, 16), "$      10,111.11");
+  EXPECT_EQ(figures.text(18, 58, 17), "$       10,111.11");
+}
+
+// The largest pars show with every thousands separator: 1,500,000 thousands of a bond at 98.5
+// (it once read "1500,000.00000" and "$1477,500,000.00").
+TEST_F(ExtensionAreaTest, LargeParsKeepTheirThousandsSeparators) {
+  type_bond_at_price();
+  console.keys({keys::F8});
+  console.type("1500000");
+  console.keys({keys::Enter, keys::Esc});
+  run_and_exit();
+  const Snapshot& figures = last_on(7);
+  EXPECT_EQ(figures.text(14, 60, 15), "1,500,000.00000");
+  EXPECT_EQ(figures.text(15, 58, 17), "$1,477,500,000.00");  // 1,500,000 × 98.5 × 10
+  EXPECT_EQ(figures.text(16, 58, 17), "$   18,750,000.00");  // 1,500,000 × 1.25 × 10
+  EXPECT_EQ(figures.text(17, 58, 17), "$1,496,250,000.00");
 }
 
 // Without a complete security F8 shows the check's message and opens nothing.

@@ -111,14 +111,22 @@ TEST_F(CursorMoveTest, AReleaseMovesOnlyToTheFieldItsOwnHitFound) {
 }
 
 // Journeys through the main loop.
-TEST_F(CalculatorTest, EnterWrapsFromTheLastFieldToTheSecurityType) {
+// Enter on the last field wraps to the Security Type, which waits with its list closed: F6
+// calculates from there (the check's message shows), and Enter opens the list.
+TEST_F(CalculatorTest, EnterWrapsToTheSecurityTypeWithItsListClosed) {
   console.type("1");  // a periodic type: form 4, no list on the empty screen
-  for (int i = 0; i < 17; ++i) console.keys({keys::Enter});  // lists take the highlighted entry
+  for (int i = 0; i < 16; ++i) console.keys({keys::Enter});  // lists take the highlighted entry
+  console.keys({keys::F6, keys::Enter, keys::Enter, keys::Enter});
   run_and_exit();
   std::vector<int> fields = fields_seen();
-  ASSERT_GE(fields.size(), 19u);
-  EXPECT_THAT(std::vector<int>(fields.begin(), fields.begin() + 19),
-              ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 1, 2));
+  ASSERT_GE(fields.size(), 23u);
+  EXPECT_THAT(std::vector<int>(fields.begin(), fields.begin() + 23),
+              ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 1, 1, 1, 1, 2, -1));
+  const Snapshot& wrapped = snapshots[17];
+  EXPECT_EQ(wrapped.text(4, 2, 16), "Settlement Date:") << "no list over the labels";
+  EXPECT_EQ(wrapped.text(24, 2, 6), "F1 Hlp") << "the main screen's key bar";
+  EXPECT_TRUE(snapshots[18].shows("You must enter values for the following field(s):")) << "F6 calculated";
+  EXPECT_NE(snapshots[20].text(4, 2, 16), "Settlement Date:") << "Enter opened the list";
   EXPECT_EQ(record().sectype, 1);
 }
 
@@ -127,7 +135,7 @@ TEST_F(CalculatorTest, TheShowOnlyCouponsPerYearIsPassedOver) {
   for (int i = 0; i < 7; ++i) console.keys({keys::Enter});
   run_and_exit();
   // 1 type, 2 settle, 3 maturity, 4 trade value, 5 basis, 6 concession, 7 issue, 8 yield
-  // method; Enter there passes over field 9 and wraps to the type, whose list opens.
+  // method; Enter there passes over field 9 and wraps to the type.
   std::vector<int> fields = fields_seen();
   ASSERT_GE(fields.size(), 9u);
   EXPECT_THAT(std::vector<int>(fields.begin(), fields.begin() + 9), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 1));

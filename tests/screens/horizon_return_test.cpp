@@ -58,6 +58,17 @@ TEST(HorizonReturn, TextNamesTheHorizonRedemption) {
   EXPECT_EQ(horizon_return_text(result).substr(9), "% (Call)");
 }
 
+// The field holds 21 characters: a return that needs more shows the overflow mark, not a cut.
+TEST(HorizonReturn, AReturnTooWideForItsFieldShowsTheOverflowMark) {
+  HorizonReturn result;
+  result.computed = true;
+  result.redemption = "(Maturity)";
+  result.percent = 123456.7891;  // "123456.789% (Maturity)": 22 characters
+  EXPECT_EQ(horizon_return_text(result), "*********************");
+  result.percent = 12345.6789;  // 21 characters: fits
+  EXPECT_EQ(horizon_return_text(result), "12345.679% (Maturity)");
+}
+
 TEST(HorizonReturn, FailedHorizonCheckGivesItsMessageAndChangesNothing) {
   struct Case {
     const char* name;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "screens/form_driver.h"
 #include "tests/screens/calculator_fixture.h"
@@ -154,6 +155,95 @@ TEST_F(CalculatorTest, TradeBasisListHighlightsByTheTradeValue) {
     EXPECT_EQ(open.text(7, 34, 10), c.highlighted);
     EXPECT_EQ(record().tradebasis, c.after_tab);
   }
+}
+
+// Esc in a list of the main screen leaves the list only: the field keeps its value, the cursor
+// stays on it with the list closed and no exit question; the key bar's commands then act from
+// the field (F6 calculates: the check's message shows), and a second Esc asks to leave.
+TEST_F(CalculatorTest, EscInAMainScreenListLeavesTheListOnly) {
+  struct Case {
+    const char* list;
+    int field;                      // of form 4
+    std::vector<int> to_the_field;  // after the quick key "1" left the cursor on field 2
+    int row, column, width;         // the field on the screen
+    const char* shown;
+  } cases[] = {
+      {"Security Type", 1, {keys::Tab}, 3, 4, 12, "1 US Treas, "},
+      {"trade basis", 6, {keys::Enter, keys::Enter, keys::Enter, keys::Enter}, 7, 34, 10, "Price-deci"},
+      {"Yield Method", 16, std::vector<int>(14, keys::Enter), 10, 66, 10, "SIA       "},
+      {"Coupons Per Year", 17, std::vector<int>(15, keys::Enter), 11, 66, 2, " 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    TearDown();
+    snapshots.clear();
+    SetUp();
+    console.type("1");
+    for (int key : c.to_the_field) console.keys({key});
+    console.keys({keys::Down, keys::Esc, keys::F6, keys::Enter});
+    run_and_exit();
+    const SecurityRecord& r = record();
+    EXPECT_EQ(r.sectype, 1);
+    EXPECT_EQ(r.yldmethod, YLD_SIA);
+    EXPECT_EQ(r.cuponperyr, 2);
+    // Down moved in the list; Esc closed it: the F6 is read on the field with the list closed.
+    const std::size_t esc = 1 + c.to_the_field.size() + 1;
+    ASSERT_GT(snapshots.size(), esc + 3);
+    const Snapshot& after_esc = snapshots[esc + 1];
+    EXPECT_EQ(after_esc.field, c.field);
+    EXPECT_FALSE(after_esc.shows("Exit the TARVELIN?"));
+    EXPECT_EQ(after_esc.text(24, 2, 6), "F1 Hlp") << "the main key bar, not the list's";
+    EXPECT_EQ(after_esc.text(c.row, c.column, c.width), c.shown) << "the value kept";
+    EXPECT_TRUE(snapshots[esc + 2].shows("You must enter values for the following field(s):")) << "F6 acted";
+    EXPECT_EQ(snapshots[esc + 3].field, c.field) << "the cursor stays";
+    EXPECT_EQ(snapshots[esc + 3].text(24, 2, 6), "F1 Hlp") << "and the list stays closed";
+    EXPECT_TRUE(snapshots.back().shows("Exit the TARVELIN?")) << "the second Esc asks to leave";
+  }
+}
+
+// On an empty screen the commands of the key bar act from the Security Type field: F6 checks
+// the security (nothing is chosen: its message names the Security Type) instead of opening the
+// type list.
+TEST_F(CalculatorTest, CommandKeysActOnTheEmptyScreen) {
+  console.keys({keys::F6, keys::Enter});
+  run_and_exit();
+  ASSERT_GE(snapshots.size(), 2u);
+  EXPECT_TRUE(snapshots[1].shows("Security Type")) << "the check's message";
+  EXPECT_TRUE(snapshots[1].shows("You must enter values for the following field(s):"));
+  EXPECT_EQ(snapshots[2].text(4, 2, 16), "Settlement Date:") << "no list opened";
+  EXPECT_EQ(record().sectype, -1);
+}
+
+// A click on an entry of a main-screen list chooses it and the cursor moves on as after Enter;
+// the list does not open again.
+TEST_F(CalculatorTest, AClickOnAListEntryChoosesItAndMovesOn) {
+  console.type("1");
+  console.keys({keys::Enter, keys::Enter, keys::Enter, keys::Enter});  // to the trade basis list
+  console.click(10, 35);  // "price-32nd", the second entry of the list at rows 8 to 12
+  console.type("5");
+  console.keys({keys::Enter});
+  run_and_exit();
+  EXPECT_EQ(record().tradebasis, BASIS_PRICE_32NDS);
+  EXPECT_EQ(at(7, 34, 10), "price-32nd");
+  EXPECT_EQ(first_on(7, 4).text(8, 19, 13), "      .      ") << "on the Concession, editing";
+  EXPECT_DOUBLE_EQ(record().concession, 5);
+}
+
+// The first cell of a field takes a click like its others: the sign cells of the Coupon and the
+// trade value at column 19, from a typed field and from a list field waiting after Esc.
+TEST_F(CalculatorTest, AClickOnTheFirstCellOfAFieldMovesThere) {
+  console.type("1");                // on the Settlement Date
+  console.click(6, 19);             // the Coupon
+  console.click(7, 19);             // the trade value
+  console.keys({keys::CtrlRight});  // the trade basis: its list opens
+  console.keys({keys::Esc});        // closed; the field waits
+  console.click(6, 19);             // the Coupon again
+  console.keys({keys::Enter});      // on to the trade value
+  run_and_exit();
+  std::vector<int> fields;
+  for (const Snapshot& s : snapshots)
+    if (fields.empty() || fields.back() != s.field) fields.push_back(s.field);
+  EXPECT_EQ(fields, (std::vector<int>{1, 2, 4, 5, 6, 4, 5, FIELD_LEAVE}));
 }
 
 // Settlement date: today's date until one is typed, then the date last typed, also after Clear.

@@ -253,5 +253,23 @@ TEST_F(CalculateTest, FailedCheckStopsAfterClearing) {
   EXPECT_DOUBLE_EQ(items[ITEM_DOLLAR_PRICE], price);
 }
 
+// A value wider than its field fills the field with the overflow mark, never a cut number: a
+// yield of 10,041.882% on "-zzz9.999%" (it once read "?041.882%") and a 32nds text one character
+// longer than its field (it once lost its closing bracket).
+TEST_F(CalculateTest, ValuesWiderThanTheirFieldShowTheOverflowMark) {
+  ResultRun run;
+  run.count = 3;
+  run.cells[0] = ResultCell{ITEM_YIELD, "Yield:", 18, 1, 18, 9, "-zzz9.999%", 10, KIND_NUMERIC, V,
+                            ValueForm::TEN_DECIMALS, 10041.882, nullptr};
+  run.cells[1] = ResultCell{ITEM_PRICE_32NDS, nullptr, 0, 0, 16, 28, "xxxxxxxxxxxxx", 13, KIND_TEXT, V,
+                            ValueForm::TEXT, 0, "(-14.27 32nds)"};
+  run.cells[2] = ResultCell{ITEM_FV_PER_MM, nullptr, 0, 0, 22, 64, "zzz,zzz,zz9.99", 14, KIND_NUMERIC, V,
+                            ValueForm::PICTURE_DECIMALS, 1.5e9, nullptr};
+  paint_results(run);
+  expect({{18, 1, "Yield:", L}, {18, 9, "**********", V}, {16, 28, "*************", V},
+          {22, 64, "**************", V}},
+         "values too wide");
+}
+
 }  // namespace
 }  // namespace tarvelin::testing
