@@ -15,6 +15,8 @@
 //   the left on its decimal point; after "." the cursor moves over the decimal cells; "-"
 //   toggles the sign when the picture has a sign position; Left ends editing, Right does nothing.
 //   The first digit typed (insert mode off) replaces the old value.
+// - any field flagged FLAG_TYPING_REPLACES: the first character typed (insert mode off) replaces
+//   the text the field offers.
 
 #include <initializer_list>
 
