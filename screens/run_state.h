@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/bond_calculator.h"
@@ -55,6 +56,8 @@ struct RunState {
   int16_t mouse_target = 0;  // field noted by the last mouse hit test, from 1; 0 none
 
   bool record_current = false;    // a stored security is on the screen (Save or Load succeeded)
+  // That stored security as this run last read it from the database or wrote it there.
+  std::optional<SecurityRecord> stored_copy;
   bool right_block_used = false;  // rows 19 to 22 from column 42 show tax or reinvestment results
 
   // The settlement date last typed into the Settlement Date field, as its field text ("MMDDYY",
