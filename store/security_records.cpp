@@ -91,7 +91,8 @@ std::string text_of(const char* field, std::size_t size) { return std::string(fi
 // nullptr when it holds none for that ID (no stored security on the screen, or another ID).
 const SecurityRecord* read_here(const SecurityDesk& d, const SecurityRecord& security) {
   if (!d.record_current || !d.stored_copy) return nullptr;
-  return std::memcmp(d.stored_copy->id, security.id, sizeof security.id) == 0 ? &*d.stored_copy : nullptr;
+  const bool same_id = text_of(d.stored_copy->id, sizeof security.id) == text_of(security.id, sizeof security.id);
+  return same_id ? &*d.stored_copy : nullptr;
 }
 
 // Notes the working record's stored record as the database holds it now, just after it was
@@ -245,7 +246,7 @@ void show_read(SecurityDesk& d) {
 void save_security(SecurityDesk& desk) {
   assert(desk.screen.run_save_form != nullptr);
   SecurityRecord& r = desk.record;
-  SecurityRecord before = r;
+  const SecurityRecord before = r;
   r.tarvelin_version = kVersionStamp;
   r.bond_version = kVersionStamp;
   const SettleDate settle = take_settle(r);

@@ -405,15 +405,23 @@ def hostile_files(program):
     normally."""
     root = tempfile.mkdtemp(prefix="tarvelin-hostile-")
     sessions = []
-    try:
-        # A dangling link: Save and Load refuse it by name; nothing appears at its target.
-        work = os.path.join(root, "link")
+
+    def session(name, lay_out, program_path=program):
+        """The program started in a fresh folder of the root, laid out by lay_out(folder) first;
+        its exit status is kept beside the folder, which may be gone by the end."""
+        work = os.path.join(root, name)
         os.makedirs(work)
-        target = os.path.join(root, "elsewhere.DAT")
-        os.symlink(target, os.path.join(work, "TARVELIN.DAT"))
-        s = DatabaseSession(program, work)
+        lay_out(work)
+        s = DatabaseSession(program_path, work)
+        s.status_file = os.path.join(root, f"status-{name}")
         sessions.append(s)
         s.start()
+        return s
+
+    try:
+        # A dangling link: Save and Load refuse it by name; nothing appears at its target.
+        target = os.path.join(root, "elsewhere.DAT")
+        s = session("link", lambda work: os.symlink(target, os.path.join(work, "TARVELIN.DAT")))
         link = ["Cannot use the database file", "TARVELIN.DAT", "It is a symbolic link, not a plain file."]
         s.refused_before_the_form("F2", link, "Save through a dangling link")
         s.refused_before_the_form("F5", link, "Load through a dangling link")
@@ -423,12 +431,10 @@ def hostile_files(program):
         s.stop()
 
         # A folder where the data file belongs.
-        work = os.path.join(root, "folder")
-        os.makedirs(os.path.join(work, "TARVELIN.DAT"))
-        open(os.path.join(work, "TARVELIN.K01"), "w").close()
-        s = DatabaseSession(program, work)
-        sessions.append(s)
-        s.start()
+        def folder_as_data_file(work):
+            os.makedirs(os.path.join(work, "TARVELIN.DAT"))
+            open(os.path.join(work, "TARVELIN.K01"), "w").close()
+        s = session("folder", folder_as_data_file)
         folder = ["Cannot use the database file", "TARVELIN.DAT", "It is a directory, not a plain file."]
         s.refused_before_the_form("F5", folder, "Load of a folder")
         s.refused_before_the_form("F2", folder, "Save into a folder")
@@ -436,14 +442,9 @@ def hostile_files(program):
         s.stop()
 
         # The working folder deleted while the program runs.
-        work = os.path.join(root, "gone")
-        os.makedirs(work)
-        s = DatabaseSession(program, work)
-        s.status_file = os.path.join(root, "status-gone")  # the program's folder will be gone
-        sessions.append(s)
-        s.start()
-        os.rmdir(work)
-        gone = ["The folder of the database", work, "does not exist."]
+        s = session("gone", lambda work: None)
+        os.rmdir(s.work)
+        gone = ["The folder of the database", s.work, "does not exist."]
         s.refused_before_the_form("F2", gone, "Save in a deleted folder")
         s.refused_before_the_form("F5", gone, "Load in a deleted folder")
         s.leave()
@@ -454,11 +455,7 @@ def hostile_files(program):
         dictionary = os.path.join(root, "bin", "bond.dbd")
         os.remove(dictionary)
         os.mkfifo(dictionary)
-        work = os.path.join(root, "fifo")
-        os.makedirs(work)
-        s = DatabaseSession(copy, work)
-        sessions.append(s)
-        s.start()
+        s = session("fifo", lambda work: None, copy)
         s.try_save("P1", question="Create it?")
         s.answer_message("Cannot use the store dictionary", "the dictionary's message")
         s.answer_message("Ret Code OPEN", "the layer's report of the refused open")
@@ -466,11 +463,11 @@ def hostile_files(program):
         s.leave()
         s.stop()
     finally:
-        for session in sessions:
-            session.stop()
+        for s in sessions:
+            s.stop()
         shutil.rmtree(root, ignore_errors=True)
     result = sessions[-1] if sessions else DatabaseSession(program, root)
-    result.failures = [f for session in sessions for f in session.failures]
+    result.failures = [f for s in sessions for f in s.failures]
     return result
 
 

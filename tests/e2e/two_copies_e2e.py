@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tarvelin_session import TarvelinSession  # noqa: E402
+from faults_e2e import FaultSession  # noqa: E402  (found through the path above)
 
 REFUSED = "Found Different Record for Update"
 
@@ -30,19 +30,6 @@ def stored_descriptions(work):
 
 def main_screen(s):
     return s.wait_for(lambda: "F2 Sav" in s.row(24), "the main screen's key bar")
-
-
-def save_first(s):
-    s.key("3", literal=True)  # a semi-annual coupon type, chosen without the list
-    s.wait_for(s.shows("3 Agency"), "the security type")
-    s.key("F2")
-    if s.wait_for(s.shows("Create it?"), "the question before a new database"):
-        s.key("y", literal=True)
-    s.type_text("T1")
-    s.key("Enter")
-    s.type_text("Shared")
-    s.key("Enter")
-    s.wait_for(lambda: " Del" in s.row(24), "the Save of T1")
 
 
 def load(s):
@@ -82,7 +69,7 @@ def refused(s, what):
 
 def journey(first, second):
     first.start()
-    save_first(first)
+    first.save("T1", first=True)
     second.start()
     load(second)
     load(first)
@@ -91,17 +78,17 @@ def journey(first, second):
     if first.wait_for(first.shows("Replace existing record?"), "the first copy's Replace question"):
         first.key("y", literal=True)
     first.wait_for(lambda: "F2 Sav" in first.row(24), "the first copy's Save to end")
-    if stored_descriptions(first.work).get("T1") != "Shared A":
+    if stored_descriptions(first.work).get("T1") != "Fault T1 A":
         first.fail(f"the first copy's Save is not stored: {stored_descriptions(first.work)}")
 
     start_save(second, " B")
     refused(second, "the second copy's Save over the first copy's change")
     stored = stored_descriptions(first.work)
-    if stored.get("T1") != "Shared A":
+    if stored.get("T1") != "Fault T1 A":
         first.fail(f"the first copy's change was lost: {stored}")
     else:
         print("ok: the first copy's change stands")
-    second.expect_in_row(11, "Shared ", "the second copy's security still on its screen")
+    second.expect_in_row(11, "Fault T1", "the second copy's security still on its screen")
 
     first.key("F4")
     if first.wait_for(first.shows("Delete this security?"), "the Delete question"):
@@ -119,8 +106,8 @@ def journey(first, second):
 
 
 work = tempfile.mkdtemp(prefix="tarvelin-copies-")
-a = TarvelinSession(sys.argv[1], work=work)
-b = TarvelinSession(sys.argv[1], work=work)
+a = FaultSession(sys.argv[1], work=work)
+b = FaultSession(sys.argv[1], work=work)
 b.status_file = os.path.join(work, "status-second")
 try:
     journey(a, b)
