@@ -18,6 +18,10 @@ inline constexpr std::int16_t KIND_DATE = 3;
 // character instead of ending the field (a number refuses it, field_entry.h). Every declaration
 // of the program uses FIELD_FLAGS.
 inline constexpr std::int16_t FLAG_REPLACE_LAST = 1;
+// Flag bit 1: the first character typed into the field (insert mode off) replaces the text it
+// offers, as the first digit typed into a number does; set on fields that offer a value to
+// search by.
+inline constexpr std::int16_t FLAG_TYPING_REPLACES = 2;
 inline constexpr std::int16_t FIELD_FLAGS = 65;
 
 struct FieldDescriptor {

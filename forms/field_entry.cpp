@@ -280,6 +280,10 @@ int Editor::run() {
     field_.cursor = static_cast<std::int16_t>(calculator_ ? text_.size() : position_);
     cursor_w(field_.row, field_.column + cursor_cell());
     int key = get_key();
+    if (first && key >= ' ' && key <= 255 && (field_.flags & FLAG_TYPING_REPLACES) && !insert_on) {
+      text_.clear();
+      position_ = 0;
+    }
     const bool starts_number = (key >= '0' && key <= '9') || (key == '-' && sign_allowed_);
     if (first && starts_number && numeric() && !insert_on) {
       // Typing a number replaces the old value, sign included: a first digit starts a new

@@ -19,6 +19,8 @@
 //   past the last) is refused with a beep: the number keeps the digits that fit.
 // - text and date fields: a key typed after the last placeholder replaces the last character
 //   (field flag bit 0).
+// - any field flagged FLAG_TYPING_REPLACES: the first character typed (insert mode off) replaces
+//   the text the field offers.
 
 #include <initializer_list>
 

@@ -207,11 +207,11 @@ int message_box_help(int help_topic, const char* format, ...) {
   return show_message(help_topic, message);
 }
 
-int ask_yes_no(int help_topic, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string question = format_message(format, args);
-  va_end(args);
+namespace {
+
+// The question with "Yes" and "No", starting on the button `start` (0 Yes, 1 No); a question
+// asked without a topic takes its text's topic.
+int ask_from(int help_topic, int start, const std::string& question) {
   if (!windows_ready()) {
     std::fprintf(stderr, "%s\n", question.c_str());
     return 0;
@@ -221,9 +221,27 @@ int ask_yes_no(int help_topic, const char* format, ...) {
   open_box(question, box);
   int c = std::max((box.width - 7) / 2 + 1, 2);
   const Button buttons[] = {{box.height - 1, c, "Yes"}, {box.height - 1, c + 5, "No"}};
-  int chosen = button_menu(buttons, {PAL_BOX, PAL_LABEL, PAL_BOX}, 0, help_topic);
+  int chosen = button_menu(buttons, {PAL_BOX, PAL_LABEL, PAL_BOX}, start, help_topic);
   close_box();
   return chosen == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int ask_yes_no(int help_topic, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string question = format_message(format, args);
+  va_end(args);
+  return ask_from(help_topic, 0, question);
+}
+
+int ask_yes_no_default_no(int help_topic, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string question = format_message(format, args);
+  va_end(args);
+  return ask_from(help_topic, 1, question);
 }
 
 int button_menu(std::span<const Button> buttons, const ButtonPalettes& palettes, int start, int help_topic) {

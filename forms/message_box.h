@@ -26,6 +26,10 @@ int message_box_help(int help_topic, const char* format, ...) __attribute__((for
 // output and the answer is 0.
 int ask_yes_no(int help_topic, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// The same question with "No" selected at first, so that Enter declines: for a step that cannot
+// be undone.
+int ask_yes_no_default_no(int help_topic, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // One button: its position in the current window and its label (the hot key is the label's
 // first upper-case letter, digit or "!", else its first non-blank character raised).
 struct Button {

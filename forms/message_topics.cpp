@@ -35,7 +35,7 @@ constexpr MessageTopic kMessageTopics[] = {
     {"Unable to read or write database", kDatabaseFileTopic},
     {"Only one of these needed files exists", kDatabaseFileTopic},
     {"Record not found.", kLoadTopic},
-    {"Found Different Record for Update - Write Anyway ?", kDifferentRecordTopic},
+    {"Found Different Record for Update", kDifferentRecordTopic},
     {"Delete this security?", kDeleteTopic},
     // The security types file.
     {"Can't find file", kTypesFileTopic},

@@ -331,7 +331,11 @@ int edit_record_field(int operation, int row_offset, int field_index, RecordBind
   char text[kFieldTextSize] = {};
   FieldDescriptor field = prepare_copy(operation, row_offset, field_index, text);
   if (binding != nullptr && record_field != nullptr) record_to_text(field, *binding, *record_field);
-  if (operation == OP_KEY_ENTRY && field.input == nullptr) field.input = edit_field;
+  if (operation == OP_KEY_ENTRY) {
+    if (field.input == nullptr) field.input = edit_field;
+    // The key's field offers the value on the screen; typing a new one replaces it.
+    field.flags = static_cast<int16_t>(field.flags | FLAG_TYPING_REPLACES);
+  }
   run_field_input(field);
   if (row_on_page(binding)) {
     select_w(window_tag(link(field_index).panel));

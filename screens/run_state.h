@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/bond_calculator.h"
@@ -63,6 +64,8 @@ struct RunState {
   Arrival arrival = Arrival::form_start;  // how the cursor reached the field being run
 
   bool record_current = false;    // a stored security is on the screen (Save or Load succeeded)
+  // That stored security as this run last read it from the database or wrote it there.
+  std::optional<SecurityRecord> stored_copy;
   bool right_block_used = false;  // rows 19 to 22 from column 42 show tax or reinvestment results
 
   // The figures of the lower half (shown_figures.h), by area (the results, the extension area,

@@ -51,8 +51,9 @@ SecurityDesk desk() {
   screen.run_load_form = run_load_form;
   screen.enter_key_value = enter_key_value;
   screen.show_security = show_security;
-  return SecurityDesk{state.record, state.main_binding, *main_record_image(), state.record_current,
-                      state.remembered_settle, state.database_name, state.date_window_start, screen};
+  return SecurityDesk{state.record,           state.stored_copy,      state.main_binding,
+                      *main_record_image(),   state.record_current,   state.remembered_settle,
+                      state.database_name,    state.date_window_start, screen};
 }
 
 bool only_showing() {
@@ -65,7 +66,12 @@ bool only_showing() {
 void security_command(int key) {
   SecurityDesk d = desk();
   switch (key) {
-    case keys::F2: save_security(d); break;
+    case keys::F2:
+      save_security(d);
+      // The file area shows what the working record holds now: after a Save left unsaved, its
+      // Security ID and description as they were before.
+      run_main_binding_form(kSaveForm, OP_SHOW);
+      break;
     case keys::F5: load_security(d); break;
     default:
       if (!is_security_step_key(key)) return;

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "forms/message_box.h"
+#include "store/file_kind.h"
 
 namespace tarvelin {
 namespace {
@@ -35,6 +37,66 @@ bool directory_exists(const std::string& path) {
 bool readable_and_writable(const std::string& path) { return ::access(path.c_str(), R_OK | W_OK) == 0; }
 
 bool access_refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// The folder that holds a database's files: the name's folder part, else the current folder.
+std::string folder_of(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// The current folder by its path; a folder deleted under the running program still has one.
+std::string current_folder_path() {
+  char path[PATH_MAX];
+  if (::getcwd(path, sizeof path) != nullptr) return path;
+  const ssize_t n = ::readlink("/proc/self/cwd", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string link(path, static_cast<std::size_t>(n));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (link.ends_with(kDeleted)) link.resize(link.size() - kDeleted.size());
+  return link;
+}
+
+std::string folder_shown(const std::string& folder) { return folder == "." ? current_folder_path() : folder; }
+
+// A folder removed while the program has it as its current folder still answers to its name,
+// with no link left to it.
+bool folder_exists(const std::string& folder) {
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_nlink > 0;
+}
+
+// The folder of the database must still be there. False after saying so.
+bool folder_present(const std::string& name) {
+  const std::string folder = folder_of(name);
+  if (folder_exists(folder)) return true;
+  message_box("The folder of the database\n  %s\ndoes not exist.", folder_shown(folder).c_str());
+  return false;
+}
+
+// A Save writes the database's files and, beside them, the journal that makes each change whole:
+// in a folder the program may not write, nothing can be saved. False after saying so.
+bool folder_writable(const std::string& name) {
+  const std::string folder = folder_of(name);
+  if (::access(folder.c_str(), W_OK) == 0) return true;
+  message_box("The folder of the database\n  %s\nis not writable: nothing can be saved there.",
+              folder_shown(folder).c_str());
+  return false;
+}
+
+// Both files of the database must be plain files where they stand: a symbolic link (dangling or
+// not) would have the database read or created elsewhere, a folder or a FIFO cannot hold it.
+// False after naming the first that is not.
+bool files_plain(const std::string& name) {
+  for (const std::string& path : {data_file_name(name), key_file_name(name)}) {
+    const FileKind kind = file_kind(path);
+    if (kind == FileKind::missing || kind == FileKind::regular) continue;
+    message_box("Cannot use the database file\n  %s\nIt is %s, not a plain file.", path.c_str(),
+                file_kind_text(kind));
+    return false;
+  }
+  return true;
+}
 
 // Where the path walk stands: before anything, after a name part's first letter, inside a name
 // part, after a "/", after "." or "..", inside an extension.
@@ -145,6 +207,7 @@ class PathCheck {
   }
 
   bool final_check() const {
+    if (!folder_present(text_) || !files_plain(text_) || !folder_writable(text_)) return false;
     const std::string data = data_file_name(text_);
     const std::string key = key_file_name(text_);
     const bool data_exists = file_exists(data);
@@ -176,10 +239,11 @@ std::string key_file_name(std::string_view name) { return std::string(name) + ".
 
 bool check_database_exists(std::string_view name, int field_width) {
   if (empty_refused(name)) return false;
+  const std::string text(name);
+  if (!folder_present(text) || !files_plain(text)) return false;
   errno = 0;
   if (readable_and_writable(data_file_name(name)) && readable_and_writable(key_file_name(name))) return true;
   const int error = errno;
-  const std::string text(name);
   if (access_refused(error)) {
     message_box("Unable to read or write database\n  %.*s", field_width, text.c_str());
   } else {

@@ -18,6 +18,11 @@ namespace tarvelin {
 std::string data_file_name(std::string_view name);
 std::string key_file_name(std::string_view name);
 
+// Both checks first refuse a database whose folder no longer exists (the program's current
+// folder deleted under it), naming the folder, and a data or key file that is a symbolic link
+// (dangling or not), a directory, a FIFO or a device, naming the file: the database's files are
+// plain files of their own folder, never opened or created through a link.
+
 // Load's check: true when both files exist and the process may read and write both. Otherwise
 // shows "Unable to read or write database\n  %.*s" when access was refused, else "Unable to find
 // database\n  %.*s" (the name cut to field_width), and answers false. An empty name answers false
@@ -26,10 +31,12 @@ bool check_database_exists(std::string_view name, int field_width);
 
 // Save's check: walks the name as a path. A malformed name shows "Badly formed file path:" with a
 // "^" under the offending character. Each missing folder asks once per check whether to build the
-// whole path (No refuses silently) and is created ("Can't create directory" on failure). Then:
-// both files exist, true; only one exists, false after naming the file to delete; neither, true
-// when folders were just agreed to, else the answer to "does not exist.  Create it?". An empty name
-// answers false after "You must input a value for this field.".
+// whole path (No refuses silently) and is created ("Can't create directory" on failure). Then,
+// besides the refusals above, a folder the program may not write is refused with its name (no
+// Save could write there, so none is offered a new database); both files exist, true; only one
+// exists, false after naming the file to delete; neither, true when folders were just agreed to,
+// else the answer to "does not exist.  Create it?". An empty name answers false after "You must
+// input a value for this field.".
 bool check_database_for_save(std::string_view name);
 
 }  // namespace tarvelin

@@ -22,7 +22,9 @@ long long file_size(const std::string& path) {
   return static_cast<long long>(info.st_size);
 }
 
-StoreError error_of(sqlite3* db) { return {sqlite3_errcode(db), sqlite3_errmsg(db)}; }
+StoreError error_of(sqlite3* db) {
+  return {sqlite3_errcode(db), sqlite3_errmsg(db), sqlite3_extended_errcode(db)};
+}
 
 // The connection's safety settings, before anything is read from the files.
 int harden(sqlite3* db) {
@@ -42,83 +44,123 @@ int attach_key_file(sqlite3* db, const std::string& key_file) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Reads one integer from a query without parameters; SQLite's code on failure.
-int query_integer(sqlite3* db, const char* sql, long long& value) {
+// Reads one value of a query without parameters as an integer or as text; SQLite's code on
+// failure.
+int query_value(sqlite3* db, const char* sql, long long* integer, std::string* text) {
   Statement s;
   int rc = sqlite3_prepare_v2(db, sql, -1, &s.stmt, nullptr);
   if (rc != SQLITE_OK) return rc;
   rc = sqlite3_step(s.stmt);
   if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_NOTADB : rc;
-  value = sqlite3_column_int64(s.stmt, 0);
+  if (integer != nullptr) *integer = sqlite3_column_int64(s.stmt, 0);
+  if (text != nullptr) {
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+    *text = value != nullptr ? value : "";
+  }
   return SQLITE_OK;
 }
 
-// The columns of a table as (name, declared type, place in the primary key).
-struct Column {
-  std::string name, type;
-  int pk;
+// The definitions the store gives its tables: the table's name followed by its columns. Creating
+// a table keeps "CREATE TABLE " and this text in the file's schema, so the same text checks an
+// opened file. A record type's table numbers its records in "rec", the rowid itself, so that a
+// record keeps its number for its whole life; a key's table is ordered by the key's value.
+std::string record_table(const DictionaryRecord& record) {
+  std::string sql = quoted(record.name) + "(rec INTEGER PRIMARY KEY";
+  for (const DictionaryField& f : record.fields) {
+    sql += ", " + quoted(f.name) + " " + column_type(f.kind);
+  }
+  return sql + ")";
+}
+
+std::string key_table(const DictionaryKey& key) {
+  return quoted(key.name) + "(value NOT NULL, rec INTEGER NOT NULL, " +
+         (key.unique ? "PRIMARY KEY(value)" : "PRIMARY KEY(value, rec)") + ") WITHOUT ROWID";
+}
+
+// One entry of a file's schema: a table, index, view or trigger.
+struct SchemaObject {
+  std::string type, name, table, sql;
 };
 
-int table_columns(sqlite3* db, const char* schema, const std::string& table,
-                  std::vector<Column>& columns) {
+int schema_objects(sqlite3* db, const char* sql, std::vector<SchemaObject>& objects) {
   Statement s;
-  int rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info(?1, ?2)", -1,
-                              &s.stmt, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_bind_text(s.stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  if (rc == SQLITE_OK) rc = sqlite3_bind_text(s.stmt, 2, schema, -1, SQLITE_STATIC);
+  int rc = sqlite3_prepare_v2(db, sql, -1, &s.stmt, nullptr);
   while (rc == SQLITE_OK && (rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
-    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 1));
-    columns.push_back({name ? name : "", type ? type : "", sqlite3_column_int(s.stmt, 2)});
+    SchemaObject object;
+    for (int column = 0; column < 4; ++column) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, column));
+      std::string& field = column == 0 ? object.type : column == 1 ? object.name
+                           : column == 2 ? object.table : object.sql;
+      field = text != nullptr ? text : "";
+    }
+    objects.push_back(std::move(object));
     rc = SQLITE_OK;
   }
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-std::vector<Column> expected_record_columns(const DictionaryRecord& record) {
-  std::vector<Column> columns{{"rec", "INTEGER", 1}};
-  for (const DictionaryField& f : record.fields) columns.push_back({f.name, column_type(f.kind), 0});
-  return columns;
+StoreError not_ours(const char* file, const std::string& reason) {
+  return {SQLITE_NOTADB, std::string(file) + " is not a TARVELIN database: " + reason};
 }
 
-std::vector<Column> expected_key_columns(const DictionaryKey& key) {
-  return {{"value", "", 1}, {"rec", "INTEGER", key.unique ? 0 : 2}};
-}
-
-bool same_columns(const std::vector<Column>& a, const std::vector<Column>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (!same_name(a[i].name, b[i].name) || a[i].type != b[i].type || a[i].pk != b[i].pk) {
-      return false;
+// The file's schema must hold exactly the tables the store makes, each as the store defines it:
+// a table changed by hand (a record number that is not the rowid, a table without rowid, other
+// columns) would take records it cannot give back, and any other table, index, view or trigger
+// is nothing the store keeps up to date. SQL text compares without regard to the case of the
+// letters a to z, as SQLite reads it.
+StoreError check_schema(sqlite3* db, const char* schema_query, const char* file,
+                        const std::vector<std::string>& names,
+                        const std::vector<std::string>& definitions) {
+  std::vector<SchemaObject> objects;
+  if (schema_objects(db, schema_query, objects) != SQLITE_OK) return error_of(db);
+  for (const SchemaObject& object : objects) {
+    size_t i = 0;
+    while (i < names.size() && !(object.type == "table" && same_name(object.name, names[i]))) ++i;
+    if (i == names.size()) {
+      return not_ours(file, "it holds the " + object.type + " " + object.name +
+                                ", which the store does not make");
+    }
+    if (!same_name(object.sql, "CREATE TABLE " + definitions[i])) {
+      return not_ours(file, "its table " + object.name + " is not the one the store makes");
     }
   }
-  return true;
+  for (const std::string& name : names) {
+    bool found = false;
+    for (const SchemaObject& object : objects) found = found || same_name(object.name, name);
+    if (!found) return not_ours(file, "it has no table " + name);
+  }
+  return {};
 }
 
 // Checks that an opened pair is a security database laid out after the dictionary. Only reads.
 StoreError check_ours(sqlite3* db, const std::string& key_file, const DictionaryRecord& record) {
   long long id = 0;
-  int rc = query_integer(db, "PRAGMA main.application_id", id);
-  if (rc != SQLITE_OK) return error_of(db);
-  if (id != kApplicationId) return {SQLITE_NOTADB, "the data file is not a security database"};
-  if (attach_key_file(db, key_file) != SQLITE_OK) return error_of(db);
-  rc = query_integer(db, "PRAGMA k01.application_id", id);
-  if (rc != SQLITE_OK) return error_of(db);
-  if (id != kApplicationId) return {SQLITE_NOTADB, "the key file is not a security database's"};
+  if (query_value(db, "PRAGMA main.application_id", &id, nullptr) != SQLITE_OK) return error_of(db);
+  if (id != kApplicationId) return not_ours("the data file", "it does not carry the mark of one");
+  // Texts are bound and compared as UTF-8 bytes; SQLite would convert them in a file of another
+  // encoding, and keys would no longer match what was stored.
+  std::string encoding;
+  if (query_value(db, "PRAGMA main.encoding", nullptr, &encoding) != SQLITE_OK) return error_of(db);
+  if (encoding != "UTF-8") return not_ours("the data file", "its text is in " + encoding);
+  if (attach_key_file(db, key_file) != SQLITE_OK) {
+    // SQLite refuses a key file in another encoding with a plain error; the files it cannot open
+    // or read keep their own codes.
+    if (sqlite3_errcode(db) == SQLITE_ERROR) return not_ours("the key file", sqlite3_errmsg(db));
+    return error_of(db);
+  }
+  if (query_value(db, "PRAGMA k01.application_id", &id, nullptr) != SQLITE_OK) return error_of(db);
+  if (id != kApplicationId) return not_ours("the key file", "it does not carry the mark of one");
 
-  std::vector<Column> columns;
-  if (table_columns(db, "main", record.name, columns) != SQLITE_OK) return error_of(db);
-  if (!same_columns(columns, expected_record_columns(record))) {
-    return {SQLITE_SCHEMA, "the data file's table does not match the dictionary"};
-  }
+  StoreError error = check_schema(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema",
+                                  "the data file", {record.name}, {record_table(record)});
+  if (error.code != SQLITE_OK) return error;
+  std::vector<std::string> names, definitions;
   for (const DictionaryKey& key : record.keys) {
-    columns.clear();
-    if (table_columns(db, "k01", key.name, columns) != SQLITE_OK) return error_of(db);
-    if (!same_columns(columns, expected_key_columns(key))) {
-      return {SQLITE_SCHEMA, "the key file's table " + key.name + " does not match the dictionary"};
-    }
+    names.push_back(key.name);
+    definitions.push_back(key_table(key));
   }
-  return {};
+  return check_schema(db, "SELECT type, name, tbl_name, sql FROM k01.sqlite_schema",
+                      "the key file", names, definitions);
 }
 
 // Rollback journals on both files, written through to the disk before a commit returns.
@@ -132,16 +174,9 @@ int set_journal(sqlite3* db) {
 std::string schema_sql(const DictionaryRecord& record) {
   std::string sql = "BEGIN IMMEDIATE; PRAGMA main.application_id=" +
                     std::to_string(kApplicationId) + "; PRAGMA k01.application_id=" +
-                    std::to_string(kApplicationId) + "; CREATE TABLE main." + quoted(record.name) +
-                    "(rec INTEGER PRIMARY KEY";
-  for (const DictionaryField& f : record.fields) {
-    sql += ", " + quoted(f.name) + " " + column_type(f.kind);
-  }
-  sql += ");";
-  for (const DictionaryKey& key : record.keys) {
-    sql += " CREATE TABLE k01." + quoted(key.name) + "(value NOT NULL, rec INTEGER NOT NULL, " +
-           (key.unique ? "PRIMARY KEY(value)" : "PRIMARY KEY(value, rec)") + ") WITHOUT ROWID;";
-  }
+                    std::to_string(kApplicationId) + "; CREATE TABLE main." +
+                    record_table(record) + ";";
+  for (const DictionaryKey& key : record.keys) sql += " CREATE TABLE k01." + key_table(key) + ";";
   return sql + " COMMIT;";
 }
 
@@ -149,7 +184,7 @@ sqlite3* open_connection(const std::string& data_file, int flags, StoreError& er
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(data_file.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK || harden(db) != SQLITE_OK) {
-    error = db != nullptr ? error_of(db) : StoreError{rc, sqlite3_errstr(rc)};
+    error = db != nullptr ? error_of(db) : StoreError{rc, sqlite3_errstr(rc), rc};
     sqlite3_close_v2(db);
     return nullptr;
   }
@@ -177,7 +212,7 @@ std::unique_ptr<StoreConnection> StoreConnection::open(const std::string& data_f
                                                        const std::string& key_file,
                                                        const DictionaryRecord& record,
                                                        StoreError& error) {
-  sqlite3* db = open_connection(data_file, SQLITE_OPEN_READWRITE, error);
+  sqlite3* db = open_connection(data_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, error);
   if (db == nullptr) return nullptr;
   std::unique_ptr<StoreConnection> connection(new StoreConnection(db, record));
   error = check_ours(db, key_file, record);
@@ -194,7 +229,8 @@ std::unique_ptr<StoreConnection> StoreConnection::create(const std::string& data
     error = {SQLITE_CANTOPEN, "the key file " + key_file + " exists without its data file"};
     return nullptr;
   }
-  sqlite3* db = open_connection(data_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+  sqlite3* db = open_connection(
+      data_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, error);
   if (db == nullptr) return nullptr;
   std::unique_ptr<StoreConnection> connection(new StoreConnection(db, record));
   if (attach_key_file(db, key_file) != SQLITE_OK || set_journal(db) != SQLITE_OK ||

@@ -1,7 +1,9 @@
 // One open security database on SQLite: a connection to the data file (TARVELIN.DAT) with the key
 // file (TARVELIN.K01) attached as "k01", laid out after one record type of the store dictionary.
-// Opening an existing pair checks that both files are ours and that their tables match the
-// dictionary before anything is written; creating a pair makes both files in one transaction.
+// Opening an existing pair checks that both files are ours before anything is written: marked as
+// ours, in UTF-8, and holding exactly the tables the store makes for the dictionary, each defined
+// as the store defines it, and nothing else. Creating a pair makes both files in one transaction.
+// Neither file is ever opened or created through a symbolic link.
 // Both files use a rollback journal, so a change spanning them commits atomically. The connection
 // never loads extensions, runs no triggers and never waits on a lock held by another process
 // (each try is one quick try). Every value reaches SQL through bound parameters; only dictionary
@@ -17,17 +19,20 @@
 
 namespace tarvelin {
 
-// SQLite's result code and message for a failure; code 0 when there is none.
+// SQLite's result code, message and extended result code for a failure; code 0 when there is
+// none.
 struct StoreError {
   int code = SQLITE_OK;
   std::string message;
+  int extended = SQLITE_OK;
 };
 
 class StoreConnection {
  public:
   // Opens the existing pair. Returns nullptr with error set when a file cannot be opened (code
-  // SQLITE_CANTOPEN), is locked by another process (SQLITE_BUSY), is not an SQLite database or
-  // not one of ours (SQLITE_NOTADB), or holds tables other than the dictionary's (SQLITE_SCHEMA).
+  // SQLITE_CANTOPEN; extended SQLITE_CANTOPEN_SYMLINK for a symbolic link), is locked by another
+  // process (SQLITE_BUSY), or is not an SQLite database or not one of ours (SQLITE_NOTADB; for a
+  // well-formed SQLite file the message says "... is not a TARVELIN database: " and why).
   static std::unique_ptr<StoreConnection> open(const std::string& data_file,
                                                const std::string& key_file,
                                                const DictionaryRecord& record, StoreError& error);

@@ -1,6 +1,7 @@
 #include "store/keyed_store_driver.h"
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "store/day_number.h"
+#include "store/file_kind.h"
 #include "store/keyed_store_database.h"
 #include "store/record_bytes.h"
 #include "store/store_dictionary.h"
@@ -110,8 +112,18 @@ int answer(int handle, const StoreError& error, const char* tag) {
   switch (error.code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return RF_LOCKED;
-    case SQLITE_CONSTRAINT: return RF_DUPLICATE;
-    case SQLITE_CANTOPEN: return RF_NO_FILE;
+    case SQLITE_CONSTRAINT:
+      // Only a unique key's value stored already is a duplicate; any other constraint that
+      // fails is reported as what it is.
+      if (error.extended == SQLITE_CONSTRAINT_PRIMARYKEY ||
+          error.extended == SQLITE_CONSTRAINT_UNIQUE) {
+        return RF_DUPLICATE;
+      }
+      return report(handle, error, tag);
+    case SQLITE_CANTOPEN:
+      // A file that exists as a symbolic link is not missing: it is refused.
+      if (error.extended == SQLITE_CANTOPEN_SYMLINK) return report(handle, error, tag);
+      return RF_NO_FILE;
     default: return report(handle, error, tag);
   }
 }
@@ -311,7 +323,9 @@ class Run {
   }
 
  private:
-  void fail(int rc) { error_ = {rc, sqlite3_errmsg(db_)}; }
+  void fail(int rc) {
+    error_ = {rc, sqlite3_errmsg(db_), sqlite3_extended_errcode(db_)};
+  }
   sqlite3* db_;
   sqlite3_stmt* s_;
   StoreError error_;
@@ -401,6 +415,14 @@ int assign_error(const char* what, const std::string& name) {
   return RF_DRIVER_REPORTED;
 }
 
+// The message shown when the store dictionary cannot be read or used: its file, and the line and
+// reason its reader gives.
+int dictionary_error(const std::string& path, std::string fault) {
+  if (!fault.empty()) fault[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(fault[0])));
+  show(format("Cannot use the store dictionary\n  %s\n%s", path, fault));
+  return RF_DRIVER_REPORTED;
+}
+
 bool kinds_agree(const FieldDef& field, const DictionaryField& stored) {
   switch (field.kind) {
     case FIELD_TEXT:
@@ -447,6 +469,19 @@ int assign_ids(const FileSlot& slot, const DictionaryRecord& record, KeyedFile& 
   return RF_OK;
 }
 
+// The files of a database are plain files of their folder: a symbolic link, dangling or not, is
+// never opened or created through (SQLite refuses to as well), and a folder or a FIFO cannot be
+// one. Answers RF_DRIVER_REPORTED after naming the first file that is not plain.
+int check_plain_files(int handle, const std::string& data_file, const std::string& key_file) {
+  for (const std::string* path : {&data_file, &key_file}) {
+    const FileKind kind = file_kind(*path);
+    if (kind == FileKind::missing || kind == FileKind::regular) continue;
+    const std::string what = *path + " is " + file_kind_text(kind) + ", not a plain file";
+    return report(handle, {SQLITE_CANTOPEN, what, SQLITE_CANTOPEN}, "DBV OPEN");
+  }
+  return RF_OK;
+}
+
 bool file_has_content(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && info.st_size > 0;
@@ -461,6 +496,8 @@ int connect(int handle, const FileSlot& slot, const DictionaryRecord& record, Ke
     file.connection = std::move(open);
     return RF_OK;
   }
+  const int plain = check_plain_files(handle, data_file, key_file);
+  if (plain != RF_OK) return plain;
   StoreError error;
   std::unique_ptr<StoreConnection> connection;
   if (file_has_content(data_file)) {
@@ -499,11 +536,12 @@ int open(int handle) {
   std::string dictionary_path = state.program_dir;
   if (!dictionary_path.empty() && dictionary_path.back() != '/') dictionary_path += '/';
   dictionary_path += state.name + ".dbd";
-  const std::optional<StoreDictionary> dictionary = read_store_dictionary(dictionary_path);
+  std::string fault;
+  const std::optional<StoreDictionary> dictionary = read_store_dictionary(dictionary_path, &fault);
   const DictionaryRecord* record = dictionary ? dictionary->record(state.name) : nullptr;
   if (record == nullptr) {
-    show(format("Fileid error for file %s", slot.path));
-    return RF_DRIVER_REPORTED;
+    if (dictionary) fault = "it has no record type " + state.name;
+    return dictionary_error(dictionary_path, fault);
   }
   KeyedFile file;
   int status = assign_ids(slot, *record, file);

@@ -297,6 +297,35 @@ int delete_rec(int handle, void* record) {
   });
 }
 
+int replace_rec(int handle, void* record, const void* expected, int key_number) {
+  FileSlot* slot = open_slot(handle);
+  if (slot == nullptr) return report_file_error(handle, RF_NOT_OPENED, "UPD");
+  const int selected = select_key(handle, key_number, MATCH_EXACT, slot->lock_retries);
+  if (selected != RF_OK) return selected;
+  const RecordDriver& driver = driver_of(*slot);
+  auto* buffer = static_cast<unsigned char*>(record);
+  // Inside a transaction the layer's caller began, the check and the write join it.
+  const int began = driver.begin(handle);
+  if (began != RF_OK && began != RF_TRANSACTION) return reported(handle, began, "UPD");
+  const bool own_transaction = began == RF_OK;
+
+  const auto length = static_cast<std::size_t>(slot->record_length);
+  std::vector<unsigned char> stored(static_cast<const unsigned char*>(expected),
+                                    static_cast<const unsigned char*>(expected) + length);
+  int status = driver.find(handle, stored.data());
+  if (status == RF_NOT_FOUND || (status == RF_OK && std::memcmp(stored.data(), expected, length) != 0)) {
+    status = RF_RECORD_CHANGED;
+  }
+  if (status == RF_OK) status = driver.update(handle, buffer);
+  if (own_transaction) {
+    if (status == RF_OK) status = driver.commit(handle);
+    // A refused commit leaves the transaction open: it is undone, and so is any failure.
+    if (status != RF_OK) driver.rollback(handle);
+  }
+  driver.unlock(handle, buffer);  // the change is done or undone whatever the unlock answers
+  return reported(handle, status, "UPD");
+}
+
 int lock_rec(int handle, void* record) {
   return read_with_retries(handle, record, &RecordDriver::lock, "LOCK");
 }
@@ -314,6 +343,10 @@ int rollback_trans(int handle) { return transaction(handle, &RecordDriver::rollb
 
 std::string file_error_message(int status, std::string_view path, const char* tag) {
   switch (status) {
+    case RF_RECORD_CHANGED:
+      return formatted("Found Different Record for Update in File %s:\n"
+                       "another program changed or deleted it since it was\n"
+                       "read here. Nothing was written.", path);
     case RF_TRANSACTION: return formatted("Transaction Processing error in %s", path);
     case RF_NO_MORE_MATCHES: return formatted("No more matches to %s in File %s", "target key", path);
     case RF_NOT_LOCKED: return formatted("Record in File %s is not locked", path);

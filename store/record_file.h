@@ -37,6 +37,7 @@ enum RecordStatus : int {
   RF_NOT_LOCKED = -10,      // "Record in File %s is not locked"
   RF_NO_MORE_MATCHES = -11, // "No more matches to %s in File %s"
   RF_TRANSACTION = -12,     // "Transaction Processing error in %s"
+  RF_RECORD_CHANGED = -13,  // "Found Different Record for Update in File %s ..."
 };
 
 inline constexpr int kMaxOpenFiles = 8;
@@ -197,6 +198,16 @@ int prev_rec(int handle, void* record);
 int add_rec(int handle, void* record);
 int update_rec(int handle, void* record);
 int delete_rec(int handle, void* record);
+
+// Writes record over the stored record that `expected` is a copy of (as read from the file),
+// found by key key_number in exact match, but only while that stored record is still the same:
+// the stored record is found, compared with `expected` byte for byte over the record length and
+// written over in one transaction, so that no other program's change can slip in between. When
+// another program changed or deleted it since `expected` was read, nothing is written and
+// RF_RECORD_CHANGED is reported ("Found Different Record for Update"). Other failures are
+// reported with "UPD" and returned; a failure leaves the file as it was. Key key_number stays
+// current in exact match.
+int replace_rec(int handle, void* record, const void* expected, int key_number);
 
 // Locks the current record (retried while locked; reported with "LOCK"), or unlocks it when the
 // slot's retries are not 0.

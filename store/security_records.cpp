@@ -18,6 +18,7 @@ namespace {
 constexpr int kReplaceHelp = 1010;
 constexpr int kReplaceWhileBrowsingHelp = 1001;
 constexpr int kKeySelectionHelp = 1011;
+constexpr int kDeleteHelp = 1015;
 constexpr ListArea kKeySelectionArea{12, 3, 4, 40};
 constexpr std::array<const char*, 2> kKeyNames{"Security ID", "Security Description"};
 // open_file's options as the program passes them: the file is never emptied on opening.
@@ -80,25 +81,72 @@ bool open_database(SecurityDesk& d) {
   return true;
 }
 
+bool same_bytes(const SecurityRecord& a, const SecurityRecord& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::string text_of(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
+
+// The stored record of a security's Security ID as this program last read or wrote it, or
+// nullptr when it holds none for that ID (no stored security on the screen, or another ID).
+const SecurityRecord* read_here(const SecurityDesk& d, const SecurityRecord& security) {
+  if (!d.record_current || !d.stored_copy) return nullptr;
+  const bool same_id = text_of(d.stored_copy->id, sizeof security.id) == text_of(security.id, sizeof security.id);
+  return same_id ? &*d.stored_copy : nullptr;
+}
+
+// Notes the working record's stored record as the database holds it now, just after it was
+// written: read back, so that it compares byte for byte with a later read.
+void note_stored(SecurityDesk& d) {
+  SecurityRecord stored = d.record;
+  const bool were_off = messages_off();
+  set_messages_off(true);
+  select_key(d.binding.file_handle, kSecurityIdKey, MATCH_EXACT, kSecurityLockRetries);
+  const int found = find_rec(d.binding.file_handle, &stored);
+  set_messages_off(were_off);
+  if (found == RF_OK) d.stored_copy = stored;
+  else d.stored_copy.reset();
+}
+
+// Another program changed or deleted the stored record since this one read it: the user is told,
+// and nothing of this program's is written over that change.
+bool refuse_changed_meanwhile(const SecurityDesk& d) {
+  report_file_error(d.binding.file_handle, RF_RECORD_CHANGED, "UPD");
+  return false;
+}
+
 // Stores the working record: added when its Security ID is new; when it is stored already,
 // nothing is written for identical contents, else it is written over the stored record once the
-// user agrees. True when the database now holds the working record.
+// user agrees, as long as that record is still the one this program read (a change or delete by
+// another program since is refused, never overwritten or made again without a word). True when
+// the database now holds the working record.
 bool store_working_record(SecurityDesk& d) {
   const int handle = d.binding.file_handle;
+  const SecurityRecord* loaded = read_here(d, d.record);
   if (exists_rec(handle, &d.record, kSecurityIdKey) != RF_DUPLICATE) {
+    if (loaded != nullptr) return refuse_changed_meanwhile(d);
     assert(d.binding.add_handler != nullptr);
     d.image.record.assign(d.binding.record, d.binding.record + sizeof(SecurityRecord));
-    return d.binding.add_handler(&d.binding, &d.image, &d.image) == 1;
+    if (d.binding.add_handler(&d.binding, &d.image, &d.image) != 1) return false;
+    note_stored(d);
+    return true;
   }
   const SecurityRecord screen = d.record;
   select_key(handle, kSecurityIdKey, MATCH_EXACT, kSecurityLockRetries);
   const int found = find_rec(handle, &d.record);
-  const bool identical = found == RF_OK && std::memcmp(&d.record, &screen, sizeof screen) == 0;
+  const SecurityRecord stored = d.record;
   d.record = screen;
   if (found != RF_OK) return false;
-  if (identical) return true;
+  if (same_bytes(stored, screen)) {
+    d.stored_copy = stored;
+    return true;
+  }
+  if (loaded != nullptr && !same_bytes(stored, *loaded)) return refuse_changed_meanwhile(d);
   if (ask_yes_no(kReplaceHelp, "Replace existing record?") != 1) return false;
-  return update_rec(handle, &d.record) == RF_OK;
+  // Written only over the record the question was about.
+  if (replace_rec(handle, &d.record, &stored, kSecurityIdKey) != RF_OK) return false;
+  note_stored(d);
+  return true;
 }
 
 // The fields a browse step does not count as changes: the run's settlement date, the conventions
@@ -125,20 +173,33 @@ bool same_security(const SecurityRecord& a, const SecurityRecord& b) {
 
 // Before leaving the security on the screen: when it differs from its stored record, offer to
 // write the screen over it. A Security ID that is not stored asks nothing (the layer has said so).
+// When another program changed the stored record since this one read it, the screen is not
+// written over that change: the user is told when the screen holds changes of its own.
 void offer_replace(SecurityDesk& d, const SecurityRecord& screen) {
   const int handle = d.binding.file_handle;
   if (find_rec(handle, &d.record) != RF_OK) return;
-  if (same_security(screen, d.record)) return;
+  const SecurityRecord stored = d.record;
+  if (same_security(screen, stored)) return;
+  const SecurityRecord* loaded = read_here(d, screen);
+  if (loaded != nullptr && !same_bytes(stored, *loaded)) {
+    if (!same_security(screen, *loaded)) refuse_changed_meanwhile(d);
+    return;
+  }
   if (ask_yes_no(kReplaceWhileBrowsingHelp, "Replace existing record\nwith screen contents?") != 1) return;
   SecurityRecord written = screen;
-  update_rec(handle, &written);  // a failed write has been reported; the step goes on
+  replace_rec(handle, &written, &stored, kSecurityIdKey);  // a failure has been reported; the step goes on
 }
 
-// Deletes the current stored record, then quietly puts its successor (else the last record) into
-// the working record; when the database is left empty, F10 is queued to clear the screen.
-void delete_current(SecurityDesk& d) {
+// Deletes the current stored record and says which it was, then quietly puts its successor (else
+// the last record) into the working record; when the database is left empty, F10 is queued to
+// clear the screen. Returns the delete's status; a failed delete has been reported and changes
+// nothing.
+int delete_current(SecurityDesk& d) {
   const int handle = d.binding.file_handle;
-  if (delete_rec(handle, &d.record) != RF_OK) return;
+  const int deleted = delete_rec(handle, &d.record);
+  if (deleted != RF_OK) return deleted;
+  message_box("Security deleted:\n  %s  %s", text_of(d.record.id, sizeof d.record.id).c_str(),
+              text_of(d.record.descript, sizeof d.record.descript).c_str());
   const bool were_off = messages_off();
   set_messages_off(true);
   if (next_rec(handle, &d.record) != RF_OK) {
@@ -146,6 +207,7 @@ void delete_current(SecurityDesk& d) {
     if (last_rec(handle, &d.record) != RF_OK) push_key(keys::F10);
   }
   set_messages_off(were_off);
+  return RF_OK;
 }
 
 // Moves from the screen's Security ID, or where it would stand. Returns the layer's status.
@@ -162,7 +224,7 @@ int move(SecurityDesk& d, int key) {
     case keys::CtrlEnd:
       d.record = SecurityRecord{};
       return last_rec(handle, &d.record);
-    case keys::F4: delete_current(d); return RF_OK;
+    case keys::F4: return delete_current(d);
     default: return RF_OK;
   }
 }
@@ -173,11 +235,18 @@ void show_stored(SecurityDesk& d) {
   d.screen.show_security();
 }
 
+// A security just read from the database goes on the screen, noted as read here.
+void show_read(SecurityDesk& d) {
+  d.stored_copy = d.record;
+  show_stored(d);
+}
+
 }  // namespace
 
 void save_security(SecurityDesk& desk) {
   assert(desk.screen.run_save_form != nullptr);
   SecurityRecord& r = desk.record;
+  const SecurityRecord before = r;
   r.tarvelin_version = kVersionStamp;
   r.bond_version = kVersionStamp;
   const SettleDate settle = take_settle(r);
@@ -188,6 +257,12 @@ void save_security(SecurityDesk& desk) {
   }
   if (saved) desk.record_current = true;
   put_settle(r, settle);
+  if (!saved) {
+    // The Save form types into the working record's Security ID and description: a Save left
+    // unsaved gives them back as they were, so no ID that is not stored stays on the screen.
+    std::memcpy(r.id, before.id, sizeof r.id);
+    std::memcpy(r.descript, before.descript, sizeof r.descript);
+  }
 }
 
 void load_security(SecurityDesk& desk) {
@@ -208,7 +283,7 @@ void load_security(SecurityDesk& desk) {
       message_box("Record not found.");
       continue;
     }
-    show_stored(desk);
+    show_read(desk);
     return;
   }
   desk.record = saved;
@@ -224,6 +299,7 @@ bool is_security_step_key(int key) {
 
 void step_security(SecurityDesk& desk, int key) {
   if (!desk.record_current || !is_security_step_key(key) || desk.binding.file_handle < 0) return;
+  if (key == keys::F4 && ask_yes_no_default_no(kDeleteHelp, "Delete this security?") != 1) return;
   const int handle = desk.binding.file_handle;
   const SecurityRecord screen = desk.record;
   select_key(handle, kSecurityIdKey, MATCH_EXACT, kSecurityLockRetries);
@@ -233,8 +309,12 @@ void step_security(SecurityDesk& desk, int key) {
   const int status = move(desk, key);
   // The ends of the file leave the first or last record on the screen; any other failure (the
   // record held by another program, a store error) leaves the screen's security as it was.
-  if (status != RF_OK && status != RF_NO_MORE && status != RF_NO_PRIOR) desk.record = screen;
-  show_stored(desk);
+  if (status != RF_OK && status != RF_NO_MORE && status != RF_NO_PRIOR) {
+    desk.record = screen;
+    show_stored(desk);
+  } else {
+    show_read(desk);
+  }
 }
 
 int choose_security_key(RecordBinding* binding) {

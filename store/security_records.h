@@ -3,8 +3,12 @@
 // (F5) finds a stored security by Security ID or description (the first key equal to or greater
 // than the typed value) and puts it on the screen; the browse keys step through the stored
 // securities in Security ID order, offering first to write the screen back over a stored record
-// it differs from; Delete (F4) removes the stored record on the screen. There is one database, of
-// a fixed name; every access goes through the record-file layer, which shows its own messages.
+// it differs from; Delete (F4) removes the stored record on the screen once the user agrees. There
+// is one database, of a fixed name; every access goes through the record-file layer, which shows
+// its own messages. Another copy of the program may work on the same database: a stored record is
+// written over only while it is still the one this program read (or the one it asked about), so
+// that a change or delete made by the other copy meanwhile is refused with the layer's "Found
+// Different Record for Update", never lost or undone without a word.
 //
 // The commands work on what the main screen owns and hands them in a SecurityDesk: the working
 // record, the main binding (whose file handle is the database's, -1 while closed), its record
@@ -13,6 +17,7 @@
 // pointers, so that nothing here depends on the screens. Nothing here throws.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/security_record.h"
@@ -42,6 +47,9 @@ struct SecurityScreen {
 
 struct SecurityDesk {
   SecurityRecord& record;     // the working record
+  // The stored record of the security on the screen, as this program last read it from the
+  // database or wrote it there; consulted only while record_current is set and for its ID.
+  std::optional<SecurityRecord>& stored_copy;
   RecordBinding& binding;     // the main screen's binding; its record buffer is `record`
   RecordImage& image;         // the main screen's one record image (never given an undo copy)
   bool& record_current;       // a stored security is on the screen
@@ -53,7 +61,10 @@ struct SecurityDesk {
 
 // Save (F2). The stored record carries no settlement date and version stamps of 1.0; the working
 // record gets its settlement date back whatever happens. On success record_current is set; a
-// Save left with Esc changes nothing else. Requires: the screen's services are set.
+// Save left with Esc changes nothing else: the Security ID and description typed in its form go
+// back to what they were. A stored record that another program changed or deleted since this
+// one read it is not written over: the layer says so and the Save form comes back.
+// Requires: the screen's services are set.
 void save_security(SecurityDesk& desk);
 
 // Load (F5). On success the loaded security shows with the remembered settlement date and
@@ -61,9 +72,10 @@ void save_security(SecurityDesk& desk);
 void load_security(SecurityDesk& desk);
 
 // PgUp and Ctrl-PgUp (previous), PgDn and Ctrl-PgDn (next), Ctrl-Home (first), Ctrl-End (last),
-// and F4 (delete the current stored record, without a question, then show its successor, else the
-// last record; the key F10 is queued to clear the screen when none is left). Does nothing while
-// record_current is clear or for any other key.
+// and F4 (after "Delete this security?", answered No unless the user chooses Yes: delete the
+// current stored record, say which was deleted, then show its successor, else the last record;
+// the key F10 is queued to clear the screen when none is left). Does nothing while record_current
+// is clear or for any other key.
 void step_security(SecurityDesk& desk, int key);
 
 // True for the keys step_security acts on.

@@ -1,7 +1,12 @@
 #include "store/store_dictionary.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 namespace tarvelin {
@@ -119,6 +124,51 @@ std::string parse_statement(const std::vector<std::string>& w, StoreDictionary& 
   return "unknown statement";
 }
 
+// Why a file that is not a regular one is not read: a FIFO or a device would block the read or
+// never end it.
+const char* not_regular_reason(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a directory";
+  if (S_ISFIFO(mode)) return "it is a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+  return "it is not a regular file";
+}
+
+std::string open_failure_reason(int error) {
+  if (error == ENOENT) return "it does not exist";
+  if (error == EACCES) return "it may not be read";
+  return std::string("it cannot be read: ") + std::strerror(error);
+}
+
+// Reads the whole file into text; returns why it could not, empty on success. The file is opened
+// without waiting (a FIFO without a writer would otherwise block the open) and read only when it
+// turns out a regular file.
+std::string read_regular_file(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return open_failure_reason(errno);
+  struct stat info {};
+  std::string reason;
+  if (::fstat(fd, &info) != 0) {
+    reason = open_failure_reason(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    reason = not_regular_reason(info.st_mode);
+  } else {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        reason = open_failure_reason(errno);
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return reason;
+}
+
 }  // namespace
 
 const DictionaryRecord* StoreDictionary::record(std::string_view name) const {
@@ -170,14 +220,13 @@ std::optional<StoreDictionary> parse_store_dictionary(std::string_view text, std
 }
 
 std::optional<StoreDictionary> read_store_dictionary(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error != nullptr) *error = "cannot read " + path;
+  std::string text;
+  const std::string reason = read_regular_file(path, text);
+  if (!reason.empty()) {
+    if (error != nullptr) *error = reason;
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_store_dictionary(text.str(), error);
+  return parse_store_dictionary(text, error);
 }
 
 }  // namespace tarvelin

@@ -63,7 +63,11 @@ bool same_name(std::string_view a, std::string_view b);
 std::optional<StoreDictionary> parse_store_dictionary(std::string_view text,
                                                       std::string* error = nullptr);
 
-// Reads and parses the dictionary file at path; nullopt when it cannot be read or parsed.
+// Reads and parses the dictionary file at path. Only a regular file is read (a symbolic link to
+// one is followed): the file is opened without waiting, so a FIFO or a device never blocks the
+// program; it counts as unreadable. Returns nullopt when the file cannot be read, with the reason
+// in error when given ("it does not exist", "it is a FIFO, not a regular file", ...), or when its
+// text cannot be parsed ("line N: reason", as parse_store_dictionary).
 std::optional<StoreDictionary> read_store_dictionary(const std::string& path,
                                                      std::string* error = nullptr);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Faults of the security database under the real program in tmux: a full disk during a Save,
 read-only database files and a read-only folder, a second program and an outside writer holding
-the database, and a foreign or damaged TARVELIN.DAT. Each journey must end in a clear message on
+the database, a foreign or damaged TARVELIN.DAT, and links, folders and FIFOs where the files
+belong (the working folder deleted under the program among them). Each journey must end in a clear message on
 the screen, the record on the screen kept, the securities stored before intact and loadable, the
 database files untouched where they must not be written, and a normal exit (status 0, terminal
 cleared).
@@ -43,6 +44,16 @@ class DatabaseSession(FaultSession):
         if as_nobody:
             self.program = " ".join(AS_NOBODY + [self.program])
 
+    def restart(self):
+        """Starts the program again in the same folder once the old terminal server is gone: a
+        new session asked of a server that is just exiting fails."""
+        self.stop()
+        socket = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), f"tmux-{os.getuid()}", self.socket)
+        deadline = time.time() + 5
+        while os.path.exists(socket) and time.time() < deadline:
+            time.sleep(0.05)
+        return self.start()
+
     def main_screen(self):
         return self.wait_for(lambda: "F2 Sav" in self.row(24), "the main screen's key bar")
 
@@ -62,6 +73,23 @@ class DatabaseSession(FaultSession):
         self.type_text("Fault " + security_id)
         self.key("Enter")
 
+    def refused_before_the_form(self, key, texts, what):
+        """A Save (F2) or Load (F5) whose database check refuses: one message holding every
+        text, no question before it, and the main screen again with the security type kept."""
+        self.key("F10")
+        self.main_screen()
+        self.key("3", literal=True)
+        self.wait_for(self.shows("3 Agency"), "the security type")
+        self.key(key)
+        if self.wait_for(lambda: all(t in self.text() for t in texts), f"{what}: {texts}", timeout=5.0):
+            print(f"ok: {what}: {texts}")
+            if "Create it?" in self.text():
+                self.fail(f"{what}: a database is offered that cannot be made")
+            self.key("Enter")
+            self.wait_for(lambda: texts[0] not in self.text(), "the message to close")
+        if self.main_screen():
+            self.expect_in_row(3, "3 Agency", "the security kept on the screen")
+
     def answer_message(self, text, what, answer="Enter"):
         """Waits for a message box or question holding the text and answers it (Enter unless
         told); five seconds is far beyond any answer the program owes, locked or not."""
@@ -72,11 +100,22 @@ class DatabaseSession(FaultSession):
 
     def back_to_main_screen(self, security_id):
         """Esc on the form shown again after a refused Save or Load: the main screen comes back
-        with the security still on it."""
+        with the security still on it, and the Security ID typed in the abandoned Save form is
+        no longer shown (it was never stored)."""
         self.key("Escape")
         if self.main_screen():
-            self.expect_in_row(11, security_id, "the security kept on the screen")
-            self.expect_in_row(11, "Fault " + security_id, "its description kept")
+            self.expect_in_row(3, "3 Agency", "the security kept on the screen")
+            if self.wait_for(lambda: security_id not in self.row(11), f"the unsaved ID {security_id} to go"):
+                print(f"ok: the unsaved ID {security_id} is no longer on the screen")
+
+    def save_again(self, security_id):
+        """Saves the security on the screen under the ID and description of try_save."""
+        self.key("F2")
+        self.wait_for(lambda: "Tab Back" in self.row(24), "the Save form")
+        self.type_text(security_id)
+        self.key("Enter")
+        self.type_text("Fault " + security_id)
+        self.key("Enter")
 
     def load(self, security_id):
         """Loads a security by its Security ID; True when it stands on the screen."""
@@ -149,10 +188,7 @@ def full_disk(program):
         if "D3" in stored_ids(work):
             s.fail("the refused Save is stored")
         os.remove(filler)
-        s.key("F2")  # the security kept on the screen, saved again with room on the disk
-        s.wait_for(lambda: "Tab Back" in s.row(24), "the Save form")
-        s.key("Enter")
-        s.key("Enter")
+        s.save_again("D3")  # the security kept on the screen, saved again with room on the disk
         if s.wait_for(s.key_bar_has_del, "the Save with room again"):
             reported.append("D3")
         s.load_all(reported)
@@ -210,30 +246,25 @@ def read_only(program):
         expect_unchanged(s, before, "read-only files")
         s.leave()
 
-        # Files the program may write in a folder it may not.
+        # Files the program may write in a folder it may not: no Save can write its journal
+        # there, so the check names the folder before the Save form.
+        not_writable = ["The folder of the database", work, "is not writable"]
         for name in DATABASE:
             os.chmod(os.path.join(work, name), 0o644)
         os.chmod(work, 0o555)
         s.restart()
-        s.try_save("R4")
-        s.answer_message("attempt to write a readonly database", "the store's report of the read-only folder")
-        s.answer_message("Ret Code ADD", "the layer's report of the refused add")
-        s.back_to_main_screen("R4")
+        s.refused_before_the_form("F2", not_writable, "Save in a read-only folder")
         expect_unchanged(s, before, "a read-only folder")
         s.load_all(reported)
         s.leave()
 
-        # No database yet, and a read-only folder to make it in.
+        # No database yet, and a read-only folder to make it in: none is offered.
         os.chmod(work, 0o755)
         for name in DATABASE:
             os.remove(os.path.join(work, name))
         os.chmod(work, 0o555)
         s.restart()
-        s.try_save("R5", question="Create it?")
-        s.answer_message("Error in d_open call for file TARVELIN.DAT", "a database that cannot be made")
-        s.answer_message("unable to open database file", "the store's report")
-        s.answer_message("Ret Code OPEN", "the layer's report of the refused open")
-        s.back_to_main_screen("R5")
+        s.refused_before_the_form("F2", not_writable, "the first Save in a read-only folder")
         if any(os.path.exists(os.path.join(work, name)) for name in DATABASE):
             s.fail("database files appeared in a read-only folder")
         s.leave()
@@ -275,10 +306,7 @@ def held(program):
                 second.load_all(["H1"])
             holder.execute("ROLLBACK")
             holder.close()
-        first.key("F2")  # the same security, saved once the holder has let go
-        first.wait_for(lambda: "Tab Back" in first.row(24), "the Save form")
-        first.key("Enter")
-        first.key("Enter")
+        first.save_again("H2")  # the same security, saved once the holder has let go
         if first.wait_for(first.key_bar_has_del, "the Save after the holder let go"):
             reported.append("H2")
         second.load_all(["H2", "H1"])
@@ -308,7 +336,7 @@ def other_database(work):
         db.execute("INSERT INTO bond VALUES ('F1', 99.5)")
         db.commit()
         db.close()
-    return "is not a security database"
+    return "is not a TARVELIN database"
 
 
 def damaged_copy(program):
@@ -369,9 +397,83 @@ def foreign(program):
     return s
 
 
+# --- 5. Links, folders and FIFOs where the files belong ---------------------------------------
+def hostile_files(program):
+    """A dangling link as TARVELIN.DAT, a folder as TARVELIN.DAT, the working folder deleted under
+    the running program, and bond.dbd a FIFO: each is named as what it is, nothing is created
+    through a link or offered that cannot be made, no Save freezes, and the program leaves
+    normally."""
+    root = tempfile.mkdtemp(prefix="tarvelin-hostile-")
+    sessions = []
+
+    def session(name, lay_out, program_path=program):
+        """The program started in a fresh folder of the root, laid out by lay_out(folder) first;
+        its exit status is kept beside the folder, which may be gone by the end."""
+        work = os.path.join(root, name)
+        os.makedirs(work)
+        lay_out(work)
+        s = DatabaseSession(program_path, work)
+        s.status_file = os.path.join(root, f"status-{name}")
+        sessions.append(s)
+        s.start()
+        return s
+
+    try:
+        # A dangling link: Save and Load refuse it by name; nothing appears at its target.
+        target = os.path.join(root, "elsewhere.DAT")
+        s = session("link", lambda work: os.symlink(target, os.path.join(work, "TARVELIN.DAT")))
+        link = ["Cannot use the database file", "TARVELIN.DAT", "It is a symbolic link, not a plain file."]
+        s.refused_before_the_form("F2", link, "Save through a dangling link")
+        s.refused_before_the_form("F5", link, "Load through a dangling link")
+        if os.path.exists(target):
+            s.fail("a database was created through the link")
+        s.leave()
+        s.stop()
+
+        # A folder where the data file belongs.
+        def folder_as_data_file(work):
+            os.makedirs(os.path.join(work, "TARVELIN.DAT"))
+            open(os.path.join(work, "TARVELIN.K01"), "w").close()
+        s = session("folder", folder_as_data_file)
+        folder = ["Cannot use the database file", "TARVELIN.DAT", "It is a directory, not a plain file."]
+        s.refused_before_the_form("F5", folder, "Load of a folder")
+        s.refused_before_the_form("F2", folder, "Save into a folder")
+        s.leave()
+        s.stop()
+
+        # The working folder deleted while the program runs.
+        s = session("gone", lambda work: None)
+        os.rmdir(s.work)
+        gone = ["The folder of the database", s.work, "does not exist."]
+        s.refused_before_the_form("F2", gone, "Save in a deleted folder")
+        s.refused_before_the_form("F5", gone, "Load in a deleted folder")
+        s.leave()
+        s.stop()
+
+        # bond.dbd a FIFO beside the program: the Save is refused at once, never frozen.
+        copy = program_copy_for_nobody(program, os.path.join(root, "bin"))
+        dictionary = os.path.join(root, "bin", "bond.dbd")
+        os.remove(dictionary)
+        os.mkfifo(dictionary)
+        s = session("fifo", lambda work: None, copy)
+        s.try_save("P1", question="Create it?")
+        s.answer_message("Cannot use the store dictionary", "the dictionary's message")
+        s.answer_message("Ret Code OPEN", "the layer's report of the refused open")
+        s.back_to_main_screen("P1")
+        s.leave()
+        s.stop()
+    finally:
+        for s in sessions:
+            s.stop()
+        shutil.rmtree(root, ignore_errors=True)
+    result = sessions[-1] if sessions else DatabaseSession(program, root)
+    result.failures = [f for s in sessions for f in s.failures]
+    return result
+
+
 def main():
     program = sys.argv[1]
-    journeys = (full_disk, read_only, held, foreign)
+    journeys = (full_disk, read_only, held, foreign, hostile_files)
     chosen = [j for j in journeys if j.__name__ in sys.argv[2:]] or journeys
     failed = False
     for journey in chosen:

@@ -57,7 +57,7 @@ def gone(pid, timeout=10.0):
             with open(f"/proc/{pid}/stat") as f:
                 if f.read().split(")")[-1].split()[0] == "Z":
                     return True
-        except FileNotFoundError:
+        except (FileNotFoundError, ProcessLookupError):  # reaped before or while it was read
             return True
         time.sleep(0.05)
     return False

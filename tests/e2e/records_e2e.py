@@ -3,7 +3,8 @@
 
 Runs the built program in a real terminal with a fresh temporary folder as its current folder:
 saves two securities (the first Save agreeing to create the database), leaves, starts again in
-the same folder, loads one by its description, browses to the other and deletes it, leaves
+the same folder, loads one by its description, browses to the other and deletes it (the first
+answer to the question, Enter, keeps it; Yes deletes it and the program says which), leaves
 again; then checks the exit statuses and that the database files are there and readable by
 sqlite3.
 
@@ -61,9 +62,25 @@ def load_browse_delete(s):
     if s.wait_for(lambda: "T1" in s.row(11) and "Alpha" in s.row(11), "the security loaded by its description"):
         s.key("PageDown")
         if s.wait_for(lambda: "T2" in s.row(11) and "Bravo" in s.row(11), "the next security"):
-            s.key("F4")
+            delete_current(s)
             s.wait_for(lambda: "T1" in s.row(11) and "Alpha" in s.row(11), "the remaining security after Delete")
     s.leave()
+
+
+def delete_current(s):
+    """F4 asks first and Enter answers No; Yes deletes and the program says what went."""
+    s.key("F4")
+    if s.wait_for(s.shows("Delete this security?"), "the question before Delete"):
+        s.key("Enter")
+        s.wait_for(lambda: "Delete this security?" not in s.text(), "the question to close")
+        if "T2" not in s.row(11):
+            s.fail("Enter on the Delete question did not keep the security:\n" + s.text())
+    s.key("F4")
+    if s.wait_for(s.shows("Delete this security?"), "the question before Delete, again"):
+        s.key("y", literal=True)
+    if s.wait_for(lambda: "Security deleted:" in s.text() and "T2  Bravo" in s.text(), "what was deleted"):
+        print("ok: the message says what was deleted")
+        s.key("Enter")
 
 
 def check_files(s):

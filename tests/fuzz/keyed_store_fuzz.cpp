@@ -33,7 +33,7 @@ class QuietUi final : public StoreUi {
   }
 };
 
-bool layer_status(int status) { return status <= RF_OK && status >= RF_TRANSACTION; }
+bool layer_status(int status) { return status <= RF_OK && status >= RF_RECORD_CHANGED; }
 
 struct Store {
   ScratchDir dir;

@@ -308,18 +308,78 @@ TEST_F(SecurityScreenTest, BrowsingAfterChangingTheCouponOffersToWriteTheScreenB
   EXPECT_EQ(text_of(record().id, 9), "B1");
 }
 
-TEST_F(SecurityScreenTest, DeletingEveryRecordClearsTheScreen) {
+// Delete asks first, with No chosen unless the user moves to Yes, and says which security went.
+TEST_F(SecurityScreenTest, DeleteAsksWithNoAsTheAnswerThenSaysWhatWentAndClearsTheLast) {
   store({make_security("A1", "Alpha"), make_security("B1", "Bravo")});
   console.keys({kPeriodicType, keys::F5, keys::Enter, 'B', keys::Enter,
-                keys::F4,    // B1 goes; no record after it, so the last one, A1, shows
-                keys::F4});  // A1 goes; the database is empty and the screen is cleared
+                keys::F4, keys::Enter,            // Enter answers No: B1 stays
+                keys::F4, 'Y', keys::Enter,       // B1 goes; no record after it, so A1 shows
+                keys::F4, keys::Right, keys::Enter, keys::Enter});  // Yes by the arrow: A1 goes
   run_and_exit();
+  int questions = 0;
+  for (const Snapshot& snap : snapshots) questions += snap.shows("Delete this security?") ? 1 : 0;
+  EXPECT_GE(questions, 3);
+  EXPECT_TRUE(seen("Security deleted:"));
+  EXPECT_TRUE(seen("  B1  Bravo"));
+  EXPECT_TRUE(seen("  A1  Alpha"));
   EXPECT_EQ(ids_shown(), (std::vector<std::string>{"B1", "A1"}));
   EXPECT_TRUE(stored().empty());
   EXPECT_FALSE(run_state().record_current);
   EXPECT_EQ(run_state().main_binding.file_handle, -1);
   EXPECT_EQ(int{record().sectype}, -1);
   EXPECT_EQ(last_main_screen().text(11, 3, 9), "_________");
+}
+
+TEST_F(SecurityScreenTest, DeleteAnsweredNoKeepsTheSecurity) {
+  store({make_security("A1", "Alpha")});
+  console.keys({kPeriodicType, keys::F5, keys::Enter, 'A', keys::Enter, keys::F4, keys::Enter});
+  run_and_exit();
+  EXPECT_TRUE(seen("Delete this security?"));
+  EXPECT_FALSE(seen("Security deleted:"));
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_TRUE(run_state().record_current);
+  EXPECT_EQ(last_main_screen().text(11, 3, 2), "A1");
+}
+
+// Load's search field offers the key of the security on the screen; typing replaces it, as the
+// first digit typed replaces a number: "UST" searches "UST", not "UST" over the offered text.
+TEST_F(SecurityScreenTest, TypingIntoTheSearchFieldReplacesTheOfferedKey) {
+  store({make_security("A1", "Bank CD 5% 07/15/2025", 1.0), make_security("B1", "UST 4.5 2030", 2.0),
+         make_security("C1", "Zeta", 3.0)});
+  console.keys({kPeriodicType, keys::F5, keys::Down, keys::Enter, 'B', keys::Enter,  // Bank CD on the screen
+                keys::F5, keys::Enter, 'U', 'S', 'T', keys::Enter});
+  run_and_exit();
+  EXPECT_EQ(text_of(record().id, 9), "B1");
+  EXPECT_EQ(text_of(record().descript, 30), "UST 4.5 2030");
+}
+
+TEST_F(SecurityScreenTest, EnterInTheSearchFieldSearchesTheOfferedKey) {
+  store({make_security("A1", "Alpha", 1.0), make_security("B1", "Bravo", 2.0)});
+  console.keys({kPeriodicType, keys::F5, keys::Enter, 'B', keys::Enter, keys::PgUp,  // A1 on the screen
+                keys::F5, keys::Enter, keys::Enter});
+  run_and_exit();
+  EXPECT_EQ(text_of(record().id, 9), "A1");
+  EXPECT_TRUE(run_state().record_current);
+}
+
+// Esc in the Save form's description abandons the Save: the Security ID typed before it is not
+// stored and does not stay on the screen, which shows the stored security as it was.
+TEST_F(SecurityScreenTest, SaveLeftWithEscPutsBackTheIdTypedInItsForm) {
+  store({make_security("A1", "Alpha")});
+  console.keys({kPeriodicType, keys::F5, keys::Enter, 'A', keys::Enter,
+                keys::F2, 'Z', '9', keys::Enter, 'N', 'e', 'w', keys::Esc});
+  run_and_exit();
+  int typed = 0;
+  for (const Snapshot& snap : snapshots) typed += snap.form == 9 && snap.text(11, 3, 2) == "Z9" ? 1 : 0;
+  EXPECT_GT(typed, 0) << "the ID was typed in the Save form";
+  EXPECT_EQ(text_of(record().id, 9), "A1");
+  EXPECT_EQ(text_of(record().descript, 30), "Alpha");
+  EXPECT_EQ(last_main_screen().text(11, 3, 9), "A1       ");
+  EXPECT_EQ(last_main_screen().text(11, 14, 5), "Alpha");
+  EXPECT_TRUE(run_state().record_current);
+  const auto all = stored();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(text_of(all[0].id, 9), "A1");
 }
 
 TEST_F(SecurityScreenTest, DatabaseHeldByAnotherCopyOfTheProgramGivesLockedNotAHang) {
@@ -364,6 +424,68 @@ TEST_F(SecurityScreenTest, LoadOfAForeignDatabaseFileIsAbandonedAtOnce) {
   EXPECT_FALSE(run_state().record_current);
   EXPECT_EQ(int{record().sectype}, 3);
 }
+
+// Another copy of the program works on the same database: it changes or deletes the security
+// this screen loaded, just after the Load. Writing this screen over it would undo that change
+// without a word (or make the deleted record again), so a Save or a browse is refused with the
+// layer's "Found Different Record for Update" and the other copy's work stands. Without another
+// copy the same keys replace the stored security as ever.
+struct LostUpdateCase {
+  const char* scenario;
+  const char* other_copy;  // what the other copy does once the security is loaded; none when null
+  std::vector<int> keys;   // typed after the Load: the trade value on the screen, then F2 or PgDn
+  const char* question;    // the question the user must not see, or must see when no other copy
+  double stored_trade_value;  // A1's stored trade value afterwards; 0 when A1 is gone
+};
+
+class SecurityLostUpdateTest : public SecurityScreenTest,
+                               public ::testing::WithParamInterface<LostUpdateCase> {};
+
+TEST_P(SecurityLostUpdateTest, ChangesOfAnotherCopyAreNeverWrittenOver) {
+  const LostUpdateCase c = GetParam();
+  store({make_security("A1", "Alpha"), make_security("B1", "Bravo")});
+  OtherProgram other;
+  bool done = c.other_copy == nullptr;
+  console.on_read([&] {
+    snapshots.push_back(snapshot());
+    if (!done && run_state().record_current) done = other.exec(c.other_copy) == SQLITE_OK;
+  });
+  console.keys({kPeriodicType, keys::F5, keys::Enter, 'A', keys::Enter});
+  for (int key : c.keys) console.keys({key});
+  run_and_exit();
+  EXPECT_TRUE(done) << c.scenario;
+  const bool other_copy = c.other_copy != nullptr;
+  EXPECT_EQ(seen("Found Different Record for Update"), other_copy) << c.scenario;
+  EXPECT_EQ(seen(c.question), !other_copy) << c.scenario;
+  double trade_value = 0;
+  for (const SecurityRecord& r : stored())
+    if (text_of(r.id, 9) == "A1") trade_value = r.tradevalue;
+  EXPECT_EQ(trade_value, c.stored_trade_value) << c.scenario;
+}
+
+constexpr const char* kChangeElsewhere = "UPDATE bond SET tradevalue = 77 WHERE id = 'A1'";
+constexpr const char* kDeleteElsewhere =
+    "DELETE FROM k01.security_id WHERE value = CAST('A1' AS BLOB);"
+    "DELETE FROM k01.description WHERE rec = (SELECT rec FROM bond WHERE id = 'A1');"
+    "DELETE FROM bond WHERE id = 'A1'";
+// After the Load the cursor waits on the trade value: "88" replaces it. The Save form takes Enter
+// on the Security ID and on the description; a refused Save shows its message (Enter) and the
+// form again, which Esc leaves.
+INSTANTIATE_TEST_SUITE_P(
+    Copies, SecurityLostUpdateTest,
+    ::testing::Values(
+        LostUpdateCase{"Save, no other copy", nullptr, {'8', '8', keys::F2, keys::Enter, keys::Enter, 'Y'},
+                       "Replace existing record?", 88},
+        LostUpdateCase{"Save over a change", kChangeElsewhere,
+                       {'8', '8', keys::F2, keys::Enter, keys::Enter, keys::Enter, keys::Esc},
+                       "Replace existing record?", 77},
+        LostUpdateCase{"Save over a delete", kDeleteElsewhere,
+                       {'8', '8', keys::F2, keys::Enter, keys::Enter, keys::Enter, keys::Esc},
+                       "Replace existing record?", 0},
+        LostUpdateCase{"browse, no other copy", nullptr, {'8', '8', keys::PgDn, 'Y'},
+                       "with screen contents?", 88},
+        LostUpdateCase{"browse over a change", kChangeElsewhere, {'8', '8', keys::PgDn, keys::Enter},
+                       "with screen contents?", 77}));
 
 }  // namespace
 }  // namespace tarvelin

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,28 @@ class DatabaseLocationTest : public ::testing::Test {
   void TearDown() override {
     close_w(false);
     fs::current_path(previous_);
+  }
+
+  // True when the screen shows a message box of these lines, one below the other from the same
+  // column.
+  static bool boxed(const std::string& screen, const std::string& message) {
+    std::vector<std::string> rows, lines;
+    for (std::size_t at = 0, end; at < screen.size(); at = end + 1) {
+      end = screen.find('\n', at);
+      rows.push_back(screen.substr(at, end - at));
+    }
+    for (std::size_t at = 0, end = 0; end != std::string::npos; at = end + 1) {
+      end = message.find('\n', at);
+      lines.push_back(message.substr(at, end == std::string::npos ? end : end - at));
+    }
+    for (std::size_t r = 0; r + lines.size() <= rows.size(); ++r) {
+      const std::size_t column = rows[r].find(lines[0]);
+      if (column == std::string::npos) continue;
+      bool all = true;
+      for (std::size_t i = 1; i < lines.size() && all; ++i) all = rows[r + i].compare(column, lines[i].size(), lines[i]) == 0;
+      if (all) return true;
+    }
+    return false;
   }
 
   bool shown(const std::string& text) const {
@@ -184,7 +207,82 @@ TEST_F(DatabaseLocationTest, EmptyNameIsRefusedByBothChecks) {
   EXPECT_TRUE(shown("You must input a value for this field."));
 }
 
-// Permission bits do not bind the superuser, so the read-only case runs as an ordinary user.
+// The database's files must be plain files of the folder: a symbolic link in the place of
+// either, dangling or not, a folder or a FIFO is refused by its name before anything is offered,
+// so no Save creates or writes a database through a link, and no Load reads one.
+TEST_F(DatabaseLocationTest, FilesThatAreNotPlainFilesAreRefusedByName) {
+  const fs::path elsewhere = dir_.path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  touch((elsewhere / "OTHER.DAT").string());
+  touch((elsewhere / "OTHER.K01").string());
+  struct Case {
+    const char* scenario;
+    std::function<void()> make;
+    const char* file;
+    const char* what;
+  } cases[] = {
+      {"a dangling link as the data file",
+       [&] { fs::create_symlink(elsewhere / "NEW.DAT", "TARVELIN.DAT"); }, "TARVELIN.DAT",
+       "a symbolic link"},
+      {"links to a database elsewhere",
+       [&] {
+         fs::create_symlink(elsewhere / "OTHER.DAT", "TARVELIN.DAT");
+         fs::create_symlink(elsewhere / "OTHER.K01", "TARVELIN.K01");
+       },
+       "TARVELIN.DAT", "a symbolic link"},
+      {"a dangling link as the key file",
+       [&] { fs::create_symlink(elsewhere / "NEW.K01", "TARVELIN.K01"); }, "TARVELIN.K01",
+       "a symbolic link"},
+      {"a folder as the data file",
+       [&] {
+         fs::create_directory("TARVELIN.DAT");
+         touch("TARVELIN.K01");
+       },
+       "TARVELIN.DAT", "a directory"},
+      {"a FIFO as the key file",
+       [&] {
+         touch("TARVELIN.DAT");
+         ASSERT_EQ(::mkfifo("TARVELIN.K01", 0644), 0);
+       },
+       "TARVELIN.K01", "a FIFO, a device or a socket"},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"TARVELIN.DAT", "TARVELIN.K01"}) fs::remove_all(name);
+    c.make();
+    const std::string expected = std::string("Cannot use the database file\n  ") + c.file + "\nIt is " +
+                                 c.what + ", not a plain file.";
+    for (bool save : {true, false}) {
+      screens_.clear();
+      console_.keys({keys::Enter});
+      EXPECT_FALSE(save ? check_database_for_save("TARVELIN") : check_database_exists("TARVELIN", 36))
+          << c.scenario << (save ? ", Save" : ", Load");
+      ASSERT_EQ(screens_.size(), 1u) << c.scenario << ": one message and no question";
+      EXPECT_TRUE(boxed(screens_[0], expected)) << c.scenario << "\n" << screens_[0];
+    }
+    EXPECT_FALSE(fs::exists(elsewhere / "NEW.DAT")) << c.scenario;
+    EXPECT_FALSE(fs::exists(elsewhere / "NEW.K01")) << c.scenario;
+  }
+}
+
+// A current folder deleted under the running program: both checks name it and say it is gone,
+// and Save offers no database it could not create.
+TEST_F(DatabaseLocationTest, DeletedFolderIsNamedAndNothingIsOffered) {
+  const fs::path gone = dir_.path() / "gone";
+  fs::create_directory(gone);
+  fs::current_path(gone);
+  fs::remove(gone);
+  for (bool save : {true, false}) {
+    screens_.clear();
+    console_.keys({keys::Enter});
+    EXPECT_FALSE(save ? check_database_for_save("TARVELIN") : check_database_exists("TARVELIN", 36));
+    ASSERT_EQ(screens_.size(), 1u) << (save ? "Save" : "Load") << ": one message and no question";
+    EXPECT_TRUE(boxed(screens_[0], "The folder of the database\n  " + gone.string() + "\ndoes not exist."))
+        << screens_[0];
+  }
+  fs::current_path(dir_.path());
+}
+
+// Permission bits do not bind the superuser, so the read-only cases run as an ordinary user.
 void become_ordinary_user() {
   if (::geteuid() != 0) return;
   constexpr uid_t kNobody = 65534;
@@ -206,6 +304,24 @@ TEST_F(DatabaseLocationTest, ReadOnlyFilesCannotBeLoaded) {
         std::_Exit(!accepted && shown("Unable to read or write database") && shown("  TARVELIN") ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Save writes the database and its journal in the folder: in a folder the program may not write,
+// nothing can be saved, and no database is offered that could not be made.
+TEST_F(DatabaseLocationTest, ReadOnlyFolderIsNamedBeforeAnySave) {
+  ::chmod(dir_.path().c_str(), 0555);
+  ::testing::FLAGS_gtest_death_test_style = "fast";
+  const std::string expected = "The folder of the database\n  " + dir_.path().string() +
+                               "\nis not writable: nothing can be saved there.";
+  EXPECT_EXIT(
+      {
+        become_ordinary_user();
+        console_.keys({keys::Enter});
+        const bool accepted = check_database_for_save("TARVELIN");
+        std::_Exit(!accepted && screens_.size() == 1 && boxed(screens_[0], expected) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ::chmod(dir_.path().c_str(), 0755);
 }
 
 }  // namespace

@@ -5,12 +5,24 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "store/keyed_store_database.h"
 #include "store/record_file.h"
+#include "store/store_dictionary.h"
 #include "store/security_fields.h"
 #include "store_test_support.h"
 
@@ -25,10 +37,21 @@ using testing::make_security;
 class OtherProgram {
  public:
   explicit OtherProgram(const std::string& data_file) {
-    sqlite3_open_v2(data_file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(data_file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   }
   ~OtherProgram() { sqlite3_close_v2(db_); }
   int exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+  std::vector<std::string> texts(const std::string& sql) {
+    std::vector<std::string> values;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(s) == SQLITE_ROW) {
+        values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+      }
+    }
+    sqlite3_finalize(s);
+    return values;
+  }
   long long integer(const std::string& sql) {
     sqlite3_stmt* s = nullptr;
     long long value = -1;
@@ -222,13 +245,49 @@ TEST_F(KeyedStoreTest, AnotherProgramHoldingTheFilesGivesLockedAfterTheRetries) 
   EXPECT_EQ(add_rec(handle, &added), RF_OK);
 }
 
-TEST_F(KeyedStoreTest, MissingDictionaryFailsTheOpenAndCreatesNothing) {
-  set_program_dir(dir_.file("nowhere"));
-  EXPECT_EQ(open(), RF_DRIVER_REPORTED);
-  EXPECT_EQ(ui_.messages, (std::vector<std::string>{"Fileid error for file " + path_,
-                                                    path_ + ":\n Error -1\n Ret Code OPEN"}));
-  EXPECT_FALSE(std::filesystem::exists(path_ + ".DAT"));
-  EXPECT_EQ(file_slot(0), nullptr);
+// A dictionary that cannot be read or used is named with the line and reason of its fault, the
+// open fails and nothing is created. A FIFO in its place counts as unreadable and never blocks
+// the open: should the open wait on it after all, the test writes to the FIFO itself after ten
+// seconds to set the open free, and fails.
+TEST_F(KeyedStoreTest, UnusableDictionaryIsNamedWithItsFaultAndCreatesNothing) {
+  const std::string folder = dir_.file("program");
+  const std::string dictionary = folder + "/bond.dbd";
+  struct Case {
+    const char* scenario;
+    std::function<void()> make;  // lays the dictionary out in the folder
+    std::string reason;          // the message's last line
+  } cases[] = {
+      {"missing", [] {}, "It does not exist"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(dictionary.c_str(), 0644), 0); },
+       "It is a FIFO, not a regular file"},
+      {"a directory", [&] { std::filesystem::create_directory(dictionary); }, "It is a directory"},
+      {"a malformed line",
+       [&] { std::ofstream(dictionary) << "# a comment\nrecord bond\nfield id text 9\nfield x blob\n"; },
+       "Line 4: unknown field kind"},
+      {"another record type",
+       [&] { std::ofstream(dictionary) << "record notes\nfield id text 9\n"; },
+       "It has no record type bond"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    c.make();
+    set_program_dir(folder);
+    ui_.messages.clear();
+    auto opened = std::async(std::launch::async, [this] { return open(); });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << c.scenario << ": the open waits on the dictionary";
+      const int writer = ::open(dictionary.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    EXPECT_EQ(opened.get(), RF_DRIVER_REPORTED) << c.scenario;
+    EXPECT_EQ(ui_.messages,
+              (std::vector<std::string>{"Cannot use the store dictionary\n  " + dictionary + "\n" + c.reason,
+                                        path_ + ":\n Error -1\n Ret Code OPEN"}))
+        << c.scenario;
+    EXPECT_FALSE(std::filesystem::exists(path_ + ".DAT")) << c.scenario;
+    EXPECT_EQ(file_slot(0), nullptr) << c.scenario;
+  }
 }
 
 TEST_F(KeyedStoreTest, DictionaryLackingAFieldFailsTheOpen) {
@@ -262,7 +321,7 @@ TEST_F(KeyedStoreTest, ForeignOrDamagedFilesAreReportedAndLeftUnwritten) {
                       nullptr);
          sqlite3_close(db);
        },
-       "SQLite error 26:\n  \"the data file is not a security database\""},
+       "SQLite error 26:\n  \"the data file is not a TARVELIN database"},
       {"a damaged schema page",
        [](const std::string& base) {
          const int handle = open_file(base, sizeof(SecurityRecord), kSecurityKeys,
@@ -293,18 +352,201 @@ TEST_F(KeyedStoreTest, ForeignOrDamagedFilesAreReportedAndLeftUnwritten) {
   }
 }
 
-TEST_F(KeyedStoreTest, TablesChangedByHandAreRefused) {
+// The statements that make a pair of database files by hand, as another program could: the
+// encoding of each file and the statements run in it after it is marked as a security
+// database's.
+struct HandMadePair {
+  std::string data_encoding = "UTF-8", key_encoding = "UTF-8";
+  std::vector<std::string> data, keys;
+};
+
+void make_file(const std::string& path, const std::string& encoding,
+               const std::vector<std::string>& statements) {
+  OtherProgram file(path);
+  constexpr int kSecurityDatabaseMark = 0x54525631;  // "TRV1", the application id of both files
+  ASSERT_EQ(file.exec("PRAGMA encoding = '" + encoding + "'; PRAGMA application_id = " +
+                      std::to_string(kSecurityDatabaseMark)),
+            SQLITE_OK)
+      << path;
+  for (const std::string& sql : statements) ASSERT_EQ(file.exec(sql), SQLITE_OK) << sql;
+}
+
+void replace_text(std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in " << text;
+  text.replace(at, from.size(), to);
+}
+
+// Files that carry the mark of a security database but were laid out by hand are refused before
+// anything is written: a record number that is not the rowid (a Save would store a record that
+// no key finds), a record table without rowid (every Save refused as a duplicate), text in
+// UTF-16 (IDs compared and stored in another encoding), any column or table changed, and any
+// table, index, view or trigger the store does not make.
+TEST_F(KeyedStoreTest, HandMadeLayoutsAreRefusedAsNotOursAndLeftUnwritten) {
+  // The definitions the store makes, read from a pair it created.
+  HandMadePair made;
   ASSERT_GE(open(), 0);
   close_all_files();
   {
-    OtherProgram other(path_ + ".DAT");
-    ASSERT_EQ(other.exec("ALTER TABLE bond ADD COLUMN extra"), SQLITE_OK);
+    OtherProgram data(path_ + ".DAT"), keys(path_ + ".K01");
+    made.data = data.texts("SELECT sql FROM sqlite_schema");
+    made.keys = keys.texts("SELECT sql FROM sqlite_schema");
   }
-  const std::string before = file_bytes(path_ + ".DAT");
-  EXPECT_EQ(open(), RF_DRIVER_REPORTED);
-  ASSERT_FALSE(ui_.messages.empty());
-  EXPECT_EQ(ui_.messages[0].rfind("SQLite error 17:", 0), 0u) << ui_.messages[0];
-  EXPECT_EQ(file_bytes(path_ + ".DAT"), before);
+  ASSERT_EQ(made.data.size(), 1u);
+  ASSERT_EQ(made.keys.size(), 2u);
+  struct Case {
+    const char* scenario;
+    std::function<void(HandMadePair&)> edit;
+  } cases[] = {
+      {"as the store makes it", [](HandMadePair&) {}},
+      {"a record number that is not the rowid",
+       [](HandMadePair& p) { replace_text(p.data[0], "rec INTEGER PRIMARY KEY", "rec INTEGER PRIMARY KEY DESC"); }},
+      {"a record table without rowid", [](HandMadePair& p) { p.data[0] += " WITHOUT ROWID"; }},
+      {"both files in UTF-16", [](HandMadePair& p) { p.data_encoding = p.key_encoding = "UTF-16le"; }},
+      {"the key file in UTF-16", [](HandMadePair& p) { p.key_encoding = "UTF-16be"; }},
+      {"a column added", [](HandMadePair& p) { p.data.push_back("ALTER TABLE bond ADD COLUMN extra"); }},
+      {"a column of another type", [](HandMadePair& p) { replace_text(p.data[0], "\"coupon\" REAL", "\"coupon\" TEXT"); }},
+      {"a unique key that takes equal values",
+       [](HandMadePair& p) { replace_text(p.keys[0], "PRIMARY KEY(value)", "PRIMARY KEY(value, rec)"); }},
+      {"a key table missing", [](HandMadePair& p) { p.keys.pop_back(); }},
+      {"another table", [](HandMadePair& p) { p.data.push_back("CREATE TABLE notes(x)"); }},
+      {"an index", [](HandMadePair& p) { p.data.push_back("CREATE INDEX by_coupon ON bond(coupon)"); }},
+      {"a view", [](HandMadePair& p) { p.keys.push_back("CREATE VIEW ids AS SELECT value FROM security_id"); }},
+      {"a trigger",
+       [](HandMadePair& p) {
+         p.keys.push_back("CREATE TRIGGER gone AFTER INSERT ON security_id BEGIN DELETE FROM description; END");
+       }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path_ + ".DAT");
+    std::filesystem::remove(path_ + ".K01");
+    HandMadePair pair = made;
+    c.edit(pair);
+    make_file(path_ + ".DAT", pair.data_encoding, pair.data);
+    make_file(path_ + ".K01", pair.key_encoding, pair.keys);
+    const std::string data_before = file_bytes(path_ + ".DAT");
+    const std::string keys_before = file_bytes(path_ + ".K01");
+    ui_.messages.clear();
+    const int handle = open();
+    if (c.scenario == cases[0].scenario) {
+      EXPECT_GE(handle, 0) << c.scenario << ": " << (ui_.messages.empty() ? "" : ui_.messages[0]);
+      close_all_files();
+      continue;
+    }
+    EXPECT_EQ(handle, RF_DRIVER_REPORTED) << c.scenario;
+    ASSERT_FALSE(ui_.messages.empty()) << c.scenario;
+    EXPECT_EQ(ui_.messages[0].rfind("SQLite error 26:", 0), 0u) << c.scenario << ": " << ui_.messages[0];
+    EXPECT_NE(ui_.messages[0].find("not a TARVELIN database"), std::string::npos)
+        << c.scenario << ": " << ui_.messages[0];
+    EXPECT_EQ(file_bytes(path_ + ".DAT"), data_before) << c.scenario << ": data written";
+    EXPECT_EQ(file_bytes(path_ + ".K01"), keys_before) << c.scenario << ": keys written";
+  }
+}
+
+// Only a value stored already under a unique key is a duplicate: any other constraint the store
+// meets is reported in its own words. Here a key on the coupon meets a coupon that is not a
+// number, which the store keeps as no value at all.
+TEST_F(KeyedStoreTest, ConstraintOtherThanADuplicateKeyIsReportedAsWhatItIs) {
+  set_program_dir(dictionary_with("key description descript duplicates\n",
+                                  "key description descript duplicates\nkey by_coupon coupon duplicates\n"));
+  const int handle = open();
+  ASSERT_GE(handle, 0) << (ui_.messages.empty() ? "" : ui_.messages[0]);
+  SecurityRecord r = make_security("N1", "No coupon", std::nan(""));
+  EXPECT_EQ(add_rec(handle, &r), RF_DRIVER_REPORTED);
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_EQ(ui_.messages[0].rfind("SQLite error 19:\n  \"NOT NULL constraint failed: by_coupon.value\"", 0), 0u)
+      << ui_.messages[0];
+  EXPECT_EQ(ui_.messages[1], path_ + ":\n Error -1\n Ret Code ADD");
+  close_all_files();
+  OtherProgram store(path_ + ".DAT");
+  EXPECT_EQ(store.integer("SELECT count(*) FROM bond"), 0) << "the refused record left nothing behind";
+}
+
+// The database's files are plain files of their folder. A symbolic link in the place of either,
+// dangling or not, is refused by its name, never opened or created through: nothing appears at
+// its target and a database there is not written. A folder or a FIFO in their place is named as
+// what it is.
+TEST_F(KeyedStoreTest, DatabaseFilesThatAreNotPlainFilesAreRefusedByName) {
+  const std::string elsewhere = dir_.file("elsewhere");
+  std::filesystem::create_directory(elsewhere);
+  {
+    const int made = open_file(elsewhere + "/OTHER", sizeof(SecurityRecord), kSecurityKeys,
+                               kSecurityFields, 20, kKeyedStoreDriver);
+    ASSERT_GE(made, 0);
+    add(made, "E1", "Elsewhere");
+    close_all_files();
+  }
+  const std::string other_data = file_bytes(elsewhere + "/OTHER.DAT");
+  const std::string other_keys = file_bytes(elsewhere + "/OTHER.K01");
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* scenario;
+    std::function<void(const std::string& base)> make;
+    const char* file;  // the extension of the file named
+    const char* what;
+  } cases[] = {
+      {"a dangling link as the data file",
+       [&](const std::string& base) { fs::create_symlink(elsewhere + "/NEW.DAT", base + ".DAT"); },
+       ".DAT", "a symbolic link"},
+      {"links to a database elsewhere",
+       [&](const std::string& base) {
+         fs::create_symlink(elsewhere + "/OTHER.DAT", base + ".DAT");
+         fs::create_symlink(elsewhere + "/OTHER.K01", base + ".K01");
+       },
+       ".DAT", "a symbolic link"},
+      {"a link as the key file",
+       [&](const std::string& base) {
+         fs::copy_file(elsewhere + "/OTHER.DAT", base + ".DAT");
+         fs::create_symlink(elsewhere + "/OTHER.K01", base + ".K01");
+       },
+       ".K01", "a symbolic link"},
+      {"a folder as the data file", [](const std::string& base) { fs::create_directory(base + ".DAT"); },
+       ".DAT", "a directory"},
+      {"a folder as the key file",
+       [&](const std::string& base) {
+         fs::copy_file(elsewhere + "/OTHER.DAT", base + ".DAT");
+         fs::create_directory(base + ".K01");
+       },
+       ".K01", "a directory"},
+      {"a FIFO as the key file", [](const std::string& base) { ASSERT_EQ(::mkfifo((base + ".K01").c_str(), 0644), 0); },
+       ".K01", "a FIFO, a device or a socket"},
+  };
+  for (const Case& c : cases) {
+    for (const char* extension : {".DAT", ".K01"}) fs::remove_all(path_ + extension);
+    c.make(path_);
+    ui_.messages.clear();
+    EXPECT_EQ(open(), RF_DRIVER_REPORTED) << c.scenario;
+    ASSERT_FALSE(ui_.messages.empty()) << c.scenario;
+    EXPECT_EQ(ui_.messages[0].rfind("SQLite error 14:\n  \"" + path_ + c.file + " is " + c.what +
+                                        ", not a plain file\"",
+                                    0),
+              0u)
+        << c.scenario << ": " << ui_.messages[0];
+    EXPECT_FALSE(fs::exists(elsewhere + "/NEW.DAT")) << c.scenario << ": created through the link";
+    EXPECT_EQ(file_bytes(elsewhere + "/OTHER.DAT"), other_data) << c.scenario;
+    EXPECT_EQ(file_bytes(elsewhere + "/OTHER.K01"), other_keys) << c.scenario;
+  }
+}
+
+// Below the driver's own check, the connection itself never follows a link to either file.
+TEST_F(KeyedStoreTest, ConnectionsAreNeverMadeThroughALink) {
+  ASSERT_GE(open(), 0);
+  close_all_files();
+  const std::string linked = dir_.file("LINKED");
+  std::filesystem::create_symlink(path_ + ".DAT", linked + ".DAT");
+  std::filesystem::create_symlink(path_ + ".K01", linked + ".K01");
+  std::filesystem::create_symlink(dir_.file("NEW.DAT"), dir_.file("DANGLING.DAT"));
+  const std::optional<StoreDictionary> dictionary = read_store_dictionary(testing::runtime_dir() + "/bond.dbd");
+  ASSERT_TRUE(dictionary);
+  const DictionaryRecord& record = *dictionary->record("bond");
+  StoreError error;
+  EXPECT_EQ(StoreConnection::open(linked + ".DAT", path_ + ".K01", record, error), nullptr);
+  EXPECT_EQ(error.extended, SQLITE_CANTOPEN_SYMLINK) << error.message;
+  EXPECT_EQ(StoreConnection::open(path_ + ".DAT", linked + ".K01", record, error), nullptr);
+  EXPECT_EQ(error.extended, SQLITE_CANTOPEN_SYMLINK) << error.message;
+  EXPECT_EQ(StoreConnection::create(dir_.file("DANGLING.DAT"), dir_.file("DANGLING.K01"), record, error), nullptr);
+  EXPECT_EQ(error.extended, SQLITE_CANTOPEN_SYMLINK) << error.message;
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("NEW.DAT")));
 }
 
 TEST_F(KeyedStoreTest, MissingKeyFileIsReportedAsMissing) {
@@ -314,6 +556,35 @@ TEST_F(KeyedStoreTest, MissingKeyFileIsReportedAsMissing) {
   EXPECT_EQ(open(), RF_NO_FILE);
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"File " + path_ + " does not exist"});
   EXPECT_FALSE(std::filesystem::exists(path_ + ".K01")) << "opening never recreates a key file";
+}
+
+// A replace compares the stored record and writes over it in one transaction of both files:
+// another connection's change in between is seen and refused; a commit the other connection's
+// reading holds up leaves the files as they were and the connection out of any transaction.
+TEST_F(KeyedStoreTest, ReplaceChecksAndWritesInOneTransaction) {
+  const int handle = open();
+  add(handle, "T1", "Bill");
+  ASSERT_EQ(select_key(handle, kSecurityIdKey, MATCH_EXACT, 50), RF_OK);
+  SecurityRecord read = make_security("T1", "");
+  ASSERT_EQ(find_rec(handle, &read), RF_OK);
+  SecurityRecord mine = read;
+  mine.coupon = 9.75;
+
+  OtherProgram other(path_ + ".DAT");
+  ASSERT_EQ(other.exec("UPDATE bond SET coupon = 4.5"), SQLITE_OK);
+  EXPECT_EQ(replace_rec(handle, &mine, &read, kSecurityIdKey), RF_RECORD_CHANGED);
+  EXPECT_EQ(other.integer("SELECT coupon * 10 FROM bond"), 45);
+
+  ASSERT_EQ(find_rec(handle, &read), RF_OK);
+  ASSERT_EQ(other.exec("BEGIN; SELECT count(*) FROM bond;"), SQLITE_OK);  // a reader holds the file
+  ui_.messages.clear();
+  EXPECT_EQ(replace_rec(handle, &mine, &read, kSecurityIdKey), RF_LOCKED);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Record in File " + path_ + " is locked"});
+  ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+  EXPECT_EQ(other.integer("SELECT coupon * 10 FROM bond"), 45) << "nothing of the refused write";
+  EXPECT_EQ(commit_trans(handle), RF_TRANSACTION) << "no transaction is left open";
+  EXPECT_EQ(replace_rec(handle, &mine, &read, kSecurityIdKey), RF_OK);
+  EXPECT_EQ(other.integer("SELECT coupon * 100 FROM bond"), 975);
 }
 
 TEST_F(KeyedStoreTest, TransactionsCommitOrRollBackBothFiles) {

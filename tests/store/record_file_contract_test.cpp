@@ -154,6 +154,48 @@ TEST_P(RecordFileContractTest, ExistsTestsSilentlyAndLeavesTheBuffer) {
   EXPECT_EQ(file_slot(handle_)->match_mode, MATCH_PARTIAL) << "the match mode is put back";
 }
 
+// Two programs on one file read the same record and each writes its change over it, from two
+// handles. The first write goes through; the second, made over the record as its program read
+// it, would silently undo the first and is refused; so is a write over a record deleted since it
+// was read, which would make it again. Read afresh, the same write goes through.
+TEST_P(RecordFileContractTest, ReplaceWritesOnlyOverTheRecordAsItWasRead) {
+  const int other = open();
+  ASSERT_GE(other, 0);
+  auto read = [this](int handle) {
+    SecurityRecord r = with_id("D200");
+    EXPECT_EQ(select_key(handle, kSecurityIdKey, MATCH_EXACT, 50), RF_OK);
+    EXPECT_EQ(find_rec(handle, &r), RF_OK);
+    return r;
+  };
+  const SecurityRecord read_here = read(handle_);
+  const SecurityRecord read_there = read(other);
+
+  SecurityRecord theirs = read_there;
+  theirs.coupon = 4.5;
+  ASSERT_EQ(replace_rec(other, &theirs, &read_there, kSecurityIdKey), RF_OK);
+  SecurityRecord mine = read_here;
+  mine.coupon = 9.75;
+  EXPECT_EQ(replace_rec(handle_, &mine, &read_here, kSecurityIdKey), RF_RECORD_CHANGED);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{file_error_message(RF_RECORD_CHANGED, path_, "UPD")});
+  EXPECT_EQ(double{read(other).coupon}, 4.5) << "the other program's change stands";
+
+  const SecurityRecord read_again = read(handle_);
+  mine = read_again;
+  mine.coupon = 9.75;
+  ASSERT_EQ(replace_rec(handle_, &mine, &read_again, kSecurityIdKey), RF_OK);
+  EXPECT_EQ(double{read(other).coupon}, 9.75);
+
+  const SecurityRecord before_delete = read(handle_);
+  SecurityRecord gone = read(other);
+  ASSERT_EQ(delete_rec(other, &gone), RF_OK);
+  ui_.messages.clear();
+  EXPECT_EQ(replace_rec(handle_, &mine, &before_delete, kSecurityIdKey), RF_RECORD_CHANGED);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{file_error_message(RF_RECORD_CHANGED, path_, "UPD")});
+  SecurityRecord missing = with_id("D200");
+  set_messages_off(true);
+  EXPECT_EQ(find_rec(handle_, &missing), RF_NOT_FOUND) << "the deleted record is not made again";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothDrivers, RecordFileContractTest,
     ::testing::Values(DriverCase{"KeyedStore", kKeyedStoreDriver, "TARVELIN", RF_NO_MORE},

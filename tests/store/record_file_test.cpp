@@ -153,7 +153,9 @@ TEST(RecordFileMessagesTest, EachStatusHasItsText) {
       {RF_NOT_OPENED, "File TARVELIN was not opened"},
       {RF_NO_FILE, "File TARVELIN does not exist"},
       {RF_DRIVER_REPORTED, "TARVELIN:\n Error -1\n Ret Code UPD"},
-      {-13, "TARVELIN:\n Error -13\n Ret Code UPD"},
+      {RF_RECORD_CHANGED, "Found Different Record for Update in File TARVELIN:\nanother program "
+                          "changed or deleted it since it was\nread here. Nothing was written."},
+      {-14, "TARVELIN:\n Error -14\n Ret Code UPD"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(file_error_message(c.status, "TARVELIN", "UPD"), c.message) << c.status;
