@@ -12,6 +12,7 @@ refuses to run without a terminal.
 import os
 import re
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -102,6 +103,11 @@ class Probe:
     def status(self):
         return open(self.stty).read()
 
+    def close(self):
+        """Ends the terminal and removes the probe's folder."""
+        tmux("kill-server", check=False)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
 
 def check_keys(p):
     table = [
@@ -191,7 +197,7 @@ def run_journey():
         if p.finished() and "-icanon" in p.status():
             fail("the terminal was left in raw mode")
     finally:
-        tmux("kill-server", check=False)
+        p.close()
 
 
 def run_too_small_then_sigterm():
@@ -210,13 +216,14 @@ def run_too_small_then_sigterm():
             if "-icanon" in status or "-echo " in status:
                 fail("SIGTERM left the terminal in raw mode:\n" + status)
     finally:
-        tmux("kill-server", check=False)
+        p.close()
 
 
 def run_without_terminal():
-    log = os.path.join(tempfile.mkdtemp(prefix="tarvelin-e2e-"), "keys.log")
-    r = subprocess.run([PROBE, log], stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                       env={**os.environ, "TERM": TERM, "ASAN_OPTIONS": "detect_leaks=0"})
+    with tempfile.TemporaryDirectory(prefix="tarvelin-e2e-") as folder:
+        r = subprocess.run([PROBE, os.path.join(folder, "keys.log")], stdin=subprocess.DEVNULL,
+                           capture_output=True, text=True,
+                           env={**os.environ, "TERM": TERM, "ASAN_OPTIONS": "detect_leaks=0"})
     if r.returncode != 1 or "terminal" not in r.stderr:
         fail(f"without a terminal: status {r.returncode}, error output {r.stderr!r}")
 

@@ -7,9 +7,14 @@ folder, real key sequences are sent to it, and the screen is read back as text.
       s.leave()          # Esc, Yes: exit status 0 and a cleared terminal
 
 Every failed check is recorded with the screen at that moment; `failed` tells the script's
-outcome, which `finish` turns into the exit status.
+outcome, which `finish` turns into the exit status. A working folder the session made itself is
+removed when the `with` block ends (or by `remove_work`), whatever the outcome; one handed in
+belongs to the caller.
 """
+import itertools
 import os
+import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -17,10 +22,18 @@ import time
 
 
 class TarvelinSession:
-    def __init__(self, program, term="xterm-256color", locale="C.UTF-8", work=None):
+    sessions = itertools.count()  # each session its own tmux server, even one started just after another
+
+    def __init__(self, program, term="xterm-256color", locale="C.UTF-8", work=None, env=None,
+                 runner=()):
+        """`env` adds variables to the program's environment; `runner` is a command that runs the
+        program (for instance setpriv to run it as another user)."""
         self.program = os.path.abspath(program)
-        self.socket = f"tarvelin-e2e-{os.getpid()}-{id(self)}"
+        self.socket = f"tarvelin-e2e-{os.getpid()}-{next(TarvelinSession.sessions)}"
+        self.own_work = work is None
         self.work = work or tempfile.mkdtemp(prefix="tarvelin-e2e-")
+        self.env = dict(env or {})
+        self.runner = list(runner)
         self.status_file = os.path.join(self.work, "status")
         self.term = term
         self.locale = locale
@@ -31,25 +44,36 @@ class TarvelinSession:
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args], check=True,
                               capture_output=True, text=True).stdout
 
-    def start(self):
-        """Starts the program in the working folder; the shell records its exit status, then
-        waits, so that the screen it leaves can still be read."""
+    def command_line(self):
+        """The shell words that run the program."""
+        return " ".join(shlex.quote(word) for word in [*self.runner, self.program])
+
+    def start(self, ready="Esc Exit", timeout=10.0):
+        """Starts the program in the working folder and waits for `ready` on the screen (the
+        main screen's key bar); the shell records its exit status, then waits, so that the
+        screen it leaves can still be read."""
         if os.path.exists(self.status_file):
             os.remove(self.status_file)
-        command = (f"cd {self.work} && env TERM={self.term} LC_ALL={self.locale} "
-                   f"ASAN_OPTIONS=detect_leaks=0 {self.program}; "
-                   f"echo status=$? > {self.status_file}; sleep 60")
+        env = {"TERM": self.term, "LC_ALL": self.locale, "ASAN_OPTIONS": "detect_leaks=0", **self.env}
+        settings = " ".join(f"{name}={shlex.quote(value)}" for name, value in env.items())
+        command = (f"cd {shlex.quote(self.work)} && env {settings} {self.command_line()}; "
+                   f"echo status=$? > {shlex.quote(self.status_file)}; sleep 60")
         self.tmux("new-session", "-d", "-s", "e2e", "-x", "80", "-y", "24", "sh", "-c", command)
-        return self.wait_for(lambda: "Esc Exit" in self.text(), "the main screen")
+        return self.wait_for(lambda: ready in self.text(), f"{ready!r} on the screen", timeout)
 
-    def restart(self):
+    def restart(self, ready="Esc Exit"):
         """Ends the terminal session of a program that has ended and starts the program again in
         the same working folder, so that a second run finds the files the first one left."""
         self.tmux("kill-session", "-t", "e2e")
-        return self.start()
+        return self.start(ready)
 
     def stop(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+    def remove_work(self):
+        """Removes the working folder if the session made it."""
+        if self.own_work:
+            shutil.rmtree(self.work, ignore_errors=True)
 
     def __enter__(self):
         self.start()
@@ -57,6 +81,7 @@ class TarvelinSession:
 
     def __exit__(self, *exc):
         self.stop()
+        self.remove_work()
         return False
 
     def screen(self):
@@ -87,6 +112,20 @@ class TarvelinSession:
     def type_text(self, text):
         for ch in text:
             self.key(ch, literal=True)
+
+    def price_bill(self):
+        """Types a Treasury bill (type 0 by its quick key, settled 2 January and maturing 2 April
+        1992, at a discount rate of 4, the basis list's offer) and calculates it: row 16 then
+        shows its dollar price, 98.9888889."""
+        self.key("0", literal=True)
+        self.expect(3, 4, "0 US Treasury Bill", "security type")
+        for text in ("010292", "040292", "4"):
+            self.type_text(text)
+            self.key("Enter")
+        self.wait_for(self.shows("Basis"), "the trade basis list")
+        self.key("Enter")
+        self.key("F6")
+        self.expect(16, 17, "  98.9888889", "the bill's dollar price")
 
     # --- checks -------------------------------------------------------------------------------
     def fail(self, what):

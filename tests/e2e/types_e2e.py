@@ -127,6 +127,17 @@ def see_new_name_in_type_list(status_file):
 
 def main():
     work = tempfile.mkdtemp(prefix="tarvelin-types-e2e-")
+    try:
+        journey(work)
+    finally:
+        subprocess.run(["tmux", "-L", SOCKET, "kill-server"], capture_output=True)
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        sys.exit(1)
+    print("security types journey passed")
+
+
+def journey(work):
     folder = os.path.join(work, "bin")
     os.mkdir(folder)
     shutil.copy2(PROGRAM, os.path.join(folder, "tarvelin"))
@@ -147,10 +158,6 @@ def main():
     expected = NEW_NAME.encode().ljust(40, b"\0") + before[40:]
     if after != expected:
         fail("BONDTYPE should differ from the installed file in the first name only")
-    shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        sys.exit(1)
-    print("security types journey passed")
 
 
 main()

@@ -10,6 +10,7 @@
 #include "forms/picture.h"
 #include "forms/window.h"
 #include "store/day_number.h"
+#include "tests/scratch_folder.h"
 #include "types/security_types.h"
 
 namespace tarvelin {
@@ -39,11 +40,11 @@ class StartUpTest : public ::testing::Test {
     reset_security_types();
   }
   std::filesystem::path folder(const char* name) {
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
-    std::filesystem::remove_all(dir);
+    std::filesystem::path dir = scratch / name;
     std::filesystem::create_directories(dir);
     return dir;
   }
+  ScratchFolder scratch{"program_test"};
   MemoryConsole console;
 };
 

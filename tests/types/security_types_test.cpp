@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_folder.h"
+
 namespace tarvelin {
 namespace {
 
@@ -122,14 +124,7 @@ std::vector<char> bytes_of(const SecurityTypeRows& rows) {
 
 class SecurityTypesLoad : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("security_types_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = scratch_.path(); }
 
   fs::path write_file(const std::vector<char>& bytes) const {
     const fs::path path = dir_ / "BONDTYPE";
@@ -145,6 +140,7 @@ class SecurityTypesLoad : public ::testing::Test {
     return write_file(bytes);
   }
 
+  ScratchFolder scratch_{"security_types"};
   fs::path dir_;
 };
 
