@@ -39,12 +39,6 @@ constexpr int kYearsBeforeToday = 50;
 constexpr int kMainLockRetries = 50;
 constexpr int16_t kAllPermissions = 2047;
 
-int current_year() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
-}
 
 // The form-run handler of the main screen's binding: runs the main screen's form on its one
 // record with a row mark and an operation.
@@ -137,6 +131,13 @@ ProgramPaths program_paths(std::string_view program_path) {
   return paths;
 }
 
+int two_digit_year_window_start() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900 - kYearsBeforeToday;
+}
+
 std::string own_program_path(const char* argv0) {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -147,7 +148,7 @@ std::string own_program_path(const char* argv0) {
 void start_up(Console& console, const ProgramPaths& paths) {
   reset_run_state();
   RunState& state = run_state();
-  state.date_window_start = current_year() - kYearsBeforeToday;
+  state.date_window_start = two_digit_year_window_start();
   set_stored_date_window(state.date_window_start);
 
   install_store_messages(console);

@@ -21,6 +21,10 @@ namespace tarvelin {
 // BONDTYPE and TARVELIN.HLP.
 ProgramPaths program_paths(std::string_view program_path);
 
+// The first year of the hundred years in which this run reads two-digit years: fifty years
+// before the current year.
+int two_digit_year_window_start();
+
 // The running program's own full path: the executable the system reports, else `argv0`.
 std::string own_program_path(const char* argv0);
 
