@@ -7,6 +7,7 @@
 
 #include "forms/field_entry.h"
 #include "forms/keys.h"
+#include "forms/message_box.h"
 #include "forms/mouse.h"
 #include "forms/picture.h"
 #include "forms/window.h"
@@ -25,6 +26,7 @@
 #include "types/security_types.h"
 #include "types/types_fields.h"
 #include "types/types_file.h"
+#include "types/types_location.h"
 #include "types/types_screen.h"
 
 namespace tarvelin {
@@ -128,8 +130,11 @@ ProgramPaths program_paths(std::string_view program_path) {
   paths.program_dir = slash == std::string_view::npos ? std::string() : std::string(program_path.substr(0, slash + 1));
   paths.types_path = paths.program_dir + kTypesFileName;
   paths.help_path = paths.program_dir + kHelpFileName;
+  paths.own_types_path = find_types_location(paths.types_path).own;
   return paths;
 }
+
+TypesLocation types_location(const ProgramPaths& paths) { return {paths.types_path, paths.own_types_path}; }
 
 int two_digit_year_window_start() {
   const std::time_t now = std::time(nullptr);
@@ -159,8 +164,9 @@ void start_up(Console& console, const ProgramPaths& paths) {
 
   state.paths = paths;
   // A missing or short types file is no error: the built-in rows stay in force where it has none.
+  // A user's own copy that cannot be read is told once the screen is up.
   reset_security_types();
-  security_types().load(paths.types_path);
+  state.types_message = load_types_table(security_types(), types_location(paths));
 
   init_w(console);
   help_viewer_init(paths.help_path);
@@ -170,7 +176,7 @@ void start_up(Console& console, const ProgramPaths& paths) {
   select_form(1);
   creat_w(1, 1, screen_rows(), screen_columns(), kMainWindowTag);
   creat_w(1, 1, screen_rows(), screen_columns(), kTypesWindowTag);
-  init_types_screen(types_screen_services(), paths.types_path);
+  init_types_screen(types_screen_services(), types_location(paths));
   paint_types_screen();
   raise_w(kMainWindowTag);
   paint_main_screen();
@@ -182,6 +188,10 @@ void start_up(Console& console, const ProgramPaths& paths) {
 
 void run_main_screen() {
   RunState& state = run_state();
+  if (!state.types_message.empty()) {
+    message_box("%s", state.types_message.c_str());
+    state.types_message.clear();
+  }
   run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
 }
 

@@ -31,6 +31,11 @@ extern const KeyDef kSecurityTypeKeys[];
 // The key number of the name key, from 1.
 inline constexpr int kSecurityTypeNameKey = 1;
 
+// Tells whether the security types file at path can be read. When it cannot, the user is shown
+// why, with the full path: "Can't read file %s." when the system denies access, otherwise "Can't
+// find file %s.". Returns true when it can be read.
+bool types_file_readable(std::string_view path);
+
 // Opens the security types file at path for editing. The file must exist and be readable: when
 // the system denies access the user is shown "Can't read file %s.", otherwise "Can't find file
 // %s.". It is then opened through the record-file layer as a flat file of 52-byte rows, for
