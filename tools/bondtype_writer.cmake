@@ -16,3 +16,15 @@ add_custom_command(
   COMMENT "Writing the default security types table to ${TARVELIN_BONDTYPE_FILE}"
   VERBATIM)
 add_custom_target(bondtype_file ALL DEPENDS ${TARVELIN_BONDTYPE_FILE})
+
+# The table an install puts beside the program (packaging/install.cmake): always the current
+# built-in defaults, made afresh whenever the writer changes, never the build folder's own table.
+add_custom_command(
+  OUTPUT ${TARVELIN_INSTALL_BONDTYPE_FILE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVELIN_INSTALL_STAGING_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${TARVELIN_INSTALL_BONDTYPE_FILE}
+  COMMAND bondtype_writer ${TARVELIN_INSTALL_BONDTYPE_FILE}
+  DEPENDS bondtype_writer
+  COMMENT "Writing the default security types table for an install"
+  VERBATIM)
+add_custom_target(install_bondtype_file ALL DEPENDS ${TARVELIN_INSTALL_BONDTYPE_FILE})

@@ -80,6 +80,12 @@ TEST_F(BondtypeWriter, FailsWithoutLeavingAFileWhenTheFolderIsMissing) {
   EXPECT_FALSE(fs::exists(output));
 }
 
+// What an install puts beside the program is always the built-in table, whatever the build
+// folder's own table holds now.
+TEST(BuiltBondtype, InstallHoldsTheDefaultTable) {
+  expect_default_file(INSTALL_BONDTYPE_PATH);
+}
+
 TEST(BuiltBondtype, RuntimeFolderHoldsAWholeTable) {
   SecurityTypes table;
   EXPECT_TRUE(table.load(BUILT_BONDTYPE_PATH)) << "fifteen rows beside the program";
