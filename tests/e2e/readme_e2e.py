@@ -44,14 +44,19 @@ def check(ok, what):
 
 class CommandSession(FaultSession):
     """A session whose program is a command line, run by the shell in the working folder as a
-    user types it."""
+    user types it; the shell's status file lies beside that folder, not in it."""
 
     def __init__(self, command, work):
         super().__init__("/", work=work, env={"CMAKE_BUILD_PARALLEL_LEVEL": BUILD_JOBS})
         self.command = command
+        self.status_file = work + ".status"
 
     def command_line(self):
         return self.command
+
+    def leave(self):
+        # The terminal shows the build's lines again once the program has given it back.
+        super().leave(cleared=False)
 
 
 def setup_commands(readme):
@@ -145,8 +150,9 @@ def journeys(scratch):
     made = subprocess.run(package_commands[0], shell=True, cwd=clone, capture_output=True, text=True,
                           env={**os.environ, "CMAKE_BUILD_PARALLEL_LEVEL": BUILD_JOBS})
     packages = glob.glob(os.path.join(clone, "build", "packages", f"tarvelin_{VERSION}_*.deb"))
-    check(made.returncode == 0 and len(packages) == 1 and made.stdout.strip() == packages[0],
-          f"{package_commands[0]!r} made the package of version {VERSION}: {made.stdout.strip()}")
+    printed = made.stdout.strip().splitlines()[-1:]
+    check(made.returncode == 0 and len(packages) == 1 and printed == packages,
+          f"{package_commands[0]!r} made the package of version {VERSION} and named it: {printed}")
     if made.returncode != 0:
         print(made.stdout[-2000:], made.stderr[-2000:], file=sys.stderr)
 

@@ -154,8 +154,9 @@ class TarvelinSession:
         if self.wait_for(lambda: text in self.row(row), f"{what} {text!r} in row {row}"):
             print(f"ok: {what} in row {row}: {text!r}")
 
-    def leave(self):
-        """Esc and Yes: the program ends with status 0 and leaves the terminal cleared."""
+    def leave(self, cleared=True):
+        """Esc and Yes: the program ends with status 0 and leaves the terminal cleared (or, with
+        `cleared` False, as it was before the program started)."""
         self.key("Escape")
         self.wait_for(lambda: "Exit the TARVELIN?" in self.text(), "the exit question")
         self.key("y", literal=True)
@@ -164,7 +165,7 @@ class TarvelinSession:
             if status != "status=0":
                 self.fail(f"exit status: {status}")
             left = [line for line in self.screen() if line.strip()]
-            if left:
+            if left and cleared:
                 self.fail("the terminal was not cleared:\n" + "\n".join(left))
 
     def finish(self, name):
