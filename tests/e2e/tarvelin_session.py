@@ -59,7 +59,14 @@ class TarvelinSession:
         command = (f"cd {shlex.quote(self.work)} && env {settings} {self.command_line()}; "
                    f"echo status=$? > {shlex.quote(self.status_file)}; sleep 60")
         self.tmux("new-session", "-d", "-s", "e2e", "-x", "80", "-y", "24", "sh", "-c", command)
-        return self.wait_for(lambda: ready in self.text(), f"{ready!r} on the screen", timeout)
+        ended = lambda: os.path.exists(self.status_file)  # noqa: E731
+        if not self.wait_for(lambda: ready in self.text() or ended(), f"{ready!r} on the screen", timeout):
+            return False
+        if ready not in self.text():
+            with open(self.status_file) as f:
+                self.fail(f"the program ended ({f.read().strip()}) before {ready!r} showed:\n" + self.text())
+            return False
+        return True
 
     def restart(self, ready="Esc Exit"):
         """Ends the terminal session of a program that has ended and starts the program again in
