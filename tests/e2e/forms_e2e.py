@@ -19,6 +19,8 @@ import sys
 import tempfile
 import time
 
+from tarvelin_session import remove_tmux_socket
+
 PROBE, TERM, LOCALE = sys.argv[1], sys.argv[2], sys.argv[3]
 UTF8 = "UTF-8" in LOCALE
 SOCKET_BASE = f"tarvelin-forms-e2e-{os.getpid()}-{TERM}"
@@ -104,8 +106,9 @@ class Probe:
         return open(self.stty).read()
 
     def close(self):
-        """Ends the terminal and removes the probe's folder."""
+        """Ends the terminal and removes the probe's folder and the server's socket."""
         tmux("kill-server", check=False)
+        remove_tmux_socket(socket)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 

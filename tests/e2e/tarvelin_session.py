@@ -9,7 +9,7 @@ folder, real key sequences are sent to it, and the screen is read back as text.
 Every failed check is recorded with the screen at that moment; `failed` tells the script's
 outcome, which `finish` turns into the exit status. A working folder the session made itself is
 removed when the `with` block ends (or by `remove_work`), whatever the outcome; one handed in
-belongs to the caller.
+belongs to the caller. `stop` ends the tmux server and removes its socket file.
 """
 import itertools
 import os
@@ -19,6 +19,16 @@ import subprocess
 import sys
 import tempfile
 import time
+
+
+def remove_tmux_socket(name):
+    """Removes the socket file a private tmux server (tmux -L name) leaves behind when it is
+    killed; it lies in $TMUX_TMPDIR (else /tmp), not under TMPDIR."""
+    folder = os.path.join(os.environ.get("TMUX_TMPDIR") or "/tmp", f"tmux-{os.geteuid()}")
+    try:
+        os.remove(os.path.join(folder, name))
+    except FileNotFoundError:
+        pass
 
 
 class TarvelinSession:
@@ -45,8 +55,9 @@ class TarvelinSession:
                               capture_output=True, text=True).stdout
 
     def command_line(self):
-        """The shell words that run the program."""
-        return " ".join(shlex.quote(word) for word in [*self.runner, self.program])
+        """The shell words that run the program: the runner's, then the program as it is given
+        (some sessions give it with words of their own before it)."""
+        return " ".join([*(shlex.quote(word) for word in self.runner), self.program])
 
     def start(self, ready="Esc Exit", timeout=10.0):
         """Starts the program in the working folder and waits for `ready` on the screen (the
@@ -76,6 +87,7 @@ class TarvelinSession:
 
     def stop(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        remove_tmux_socket(self.socket)
 
     def remove_work(self):
         """Removes the working folder if the session made it."""

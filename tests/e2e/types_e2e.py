@@ -18,6 +18,8 @@ import sys
 import tempfile
 import time
 
+from tarvelin_session import remove_tmux_socket
+
 PROGRAM = os.path.abspath(sys.argv[1])
 SOCKET = f"tarvelin-types-e2e-{os.getpid()}"
 COMPANIONS = ["BONDTYPE", "TARVELIN.HLP", "bond.dbd"]
@@ -131,6 +133,7 @@ def main():
         journey(work)
     finally:
         subprocess.run(["tmux", "-L", SOCKET, "kill-server"], capture_output=True)
+        remove_tmux_socket(SOCKET)
         shutil.rmtree(work, ignore_errors=True)
     if failures:
         sys.exit(1)

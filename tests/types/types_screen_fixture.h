@@ -135,7 +135,7 @@ class TypesScreenTest : public ::testing::Test {
 
   MemoryConsole console;
   std::vector<Snapshot> snapshots;
-  ScratchFolder scratch{"types_screen_test"};
+  ScratchFolder scratch{"tv-types"};  // short: messages show the path whole
   std::filesystem::path folder;
   bool started = false;
 };
