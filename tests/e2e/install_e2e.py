@@ -20,7 +20,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tarvelin_session import TarvelinSession  # noqa: E402
+from tarvelin_session import TarvelinSession, check, fail, failures, finish  # noqa: E402
 
 BUILD, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
 NOBODY = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
@@ -28,21 +28,6 @@ AS_SUPERUSER = os.geteuid() == 0
 ROW_BYTES, NAME_BYTES = 52, 40
 NEW_NAME = "0 My Treasury Bill"
 IN_USE = "The installed security types table is in use."
-failures = []
-
-
-def fail(what):
-    failures.append(what)
-    print("FAIL:", what, file=sys.stderr)
-
-
-def check(ok, what):
-    if ok:
-        print("ok:", what)
-    else:
-        fail(what)
-
-
 def check_layout(prefix):
     link = os.path.join(prefix, "bin", "tarvelin")
     folder = os.path.join(prefix, "lib", "tarvelin")
@@ -196,9 +181,7 @@ def main():
             for d in dirs:
                 os.chmod(os.path.join(root, d), 0o755)
         shutil.rmtree(scratch, ignore_errors=True)
-    if failures:
-        sys.exit(1)
-    print("install_e2e: all checks passed")
+    finish("install_e2e")
 
 
 main()

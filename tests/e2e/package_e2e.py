@@ -17,28 +17,13 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tarvelin_session import TarvelinSession  # noqa: E402
+from tarvelin_session import TarvelinSession, check, fail, failures, finish  # noqa: E402
 
 BUILD, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
 LIBRARIES = ("libc6", "libncursesw6", "libsqlite3-0", "libstdc++6")
 CONTENTS = ("./usr/bin/tarvelin -> ../lib/tarvelin/tarvelin", "./usr/lib/tarvelin/tarvelin",
             "./usr/lib/tarvelin/BONDTYPE", "./usr/lib/tarvelin/TARVELIN.HLP", "./usr/lib/tarvelin/bond.dbd",
             "./usr/share/man/man1/tarvelin.1.gz", "./usr/share/doc/tarvelin/README.md")
-failures = []
-
-
-def fail(what):
-    failures.append(what)
-    print("FAIL:", what, file=sys.stderr)
-
-
-def check(ok, what):
-    if ok:
-        print("ok:", what)
-    else:
-        fail(what)
-
-
 def run(*command):
     return subprocess.run(command, capture_output=True, text=True)
 
@@ -101,9 +86,7 @@ def main():
             print(made.stdout, made.stderr, file=sys.stderr)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    if failures:
-        sys.exit(1)
-    print("package_e2e: all checks passed")
+    finish("package_e2e")
 
 
 main()

@@ -22,26 +22,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from faults_e2e import FaultSession  # noqa: E402  (found through the path set just above)
+from tarvelin_session import check, fail, failures, finish  # noqa: E402
 
 SOURCE, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
 BUILD_JOBS = "4"            # the machine is shared with the rest of the tests
 FIRST_BUILD_SECONDS = 480   # the first run builds the whole program
 ROW_BYTES, NAME_BYTES = 52, 40
-failures = []
-
-
-def fail(what):
-    failures.append(what)
-    print("FAIL:", what, file=sys.stderr)
-
-
-def check(ok, what):
-    if ok:
-        print("ok:", what)
-    else:
-        fail(what)
-
-
 class CommandSession(FaultSession):
     """A session whose program is a command line, run by the shell in the working folder as a
     user types it; the shell's status file lies beside that folder, not in it."""
@@ -163,9 +149,7 @@ def main():
         journeys(scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    if failures:
-        sys.exit(1)
-    print("readme_e2e: all checks passed")
+    finish("readme_e2e")
 
 
 main()

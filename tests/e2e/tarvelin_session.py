@@ -21,6 +21,30 @@ import tempfile
 import time
 
 
+# A script's own checks, beside those its sessions record: `failures` holds every failed one
+# (a script adds a session's failures when the session ends), `finish` turns them into the exit
+# status.
+failures = []
+
+
+def fail(what):
+    failures.append(what)
+    print("FAIL:", what, file=sys.stderr)
+
+
+def check(ok, what):
+    if ok:
+        print("ok:", what)
+    else:
+        fail(what)
+
+
+def finish(name):
+    if failures:
+        sys.exit(1)
+    print(f"{name}: all checks passed")
+
+
 def remove_tmux_socket(name):
     """Removes the socket file a private tmux server (tmux -L name) leaves behind when it is
     killed; it lies in $TMUX_TMPDIR (else /tmp), not under TMPDIR."""
