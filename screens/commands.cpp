@@ -1,14 +1,18 @@
 #include "screens/commands.h"
 
+#include <string>
+
 #include "engine/bond_calculator.h"
 #include "forms/key_bar.h"
 #include "forms/keys.h"
+#include "forms/message_box.h"
 #include "forms/palette.h"
 #include "forms/window.h"
 #include "screens/extension_area.h"
 #include "screens/form_driver.h"
 #include "screens/horizon_area.h"
 #include "screens/main_screen.h"
+#include "screens/program.h"
 #include "screens/results_area.h"
 #include "screens/run_state.h"
 #include "screens/security_screen.h"
@@ -32,16 +36,22 @@ void close_database() {
   binding.file_handle = -1;
 }
 
-// Conventions (F9): the security types screen, then the table reloaded from BONDTYPE so that the
-// next security type chosen takes the edited conventions.
+// Conventions (F9): the security types screen, then the table reloaded from the file it changes
+// (BONDTYPE, or the user's own copy) so that the next security type chosen takes the edited
+// conventions.
 void conventions_command() {
   RunState& state = run_state();
   state.current_panel = PANEL_TYPES;
   select_w(kTypesWindowTag);
   select_form(14);
   types_screen();
-  security_types().load(state.paths.types_path);  // a missing or short file keeps what it lacks
-  name_refused_security_types(state.paths.types_path);
+  // A missing or short file keeps what it lacks; a user's copy that cannot be read is told, and
+  // so are rows with codes out of range.
+  std::string read_path;
+  const std::string message =
+      load_types_table(security_types(), types_location(state.paths), &read_path);
+  if (!message.empty()) message_box("%s", message.c_str());
+  name_refused_security_types(read_path);
   state.current_panel = PANEL_MAIN;
   raise_w(kMainWindowTag);
   select_form(1);

@@ -7,6 +7,7 @@
 
 #include "forms/field_entry.h"
 #include "forms/keys.h"
+#include "forms/message_box.h"
 #include "forms/mouse.h"
 #include "forms/picture.h"
 #include "forms/window.h"
@@ -25,6 +26,7 @@
 #include "types/security_types.h"
 #include "types/types_fields.h"
 #include "types/types_file.h"
+#include "types/types_location.h"
 #include "types/types_screen.h"
 
 namespace tarvelin {
@@ -39,12 +41,6 @@ constexpr int kYearsBeforeToday = 50;
 constexpr int kMainLockRetries = 50;
 constexpr int16_t kAllPermissions = 2047;
 
-int current_year() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
-}
 
 // The form-run handler of the main screen's binding: runs the main screen's form on its one
 // record with a row mark and an operation.
@@ -134,7 +130,17 @@ ProgramPaths program_paths(std::string_view program_path) {
   paths.program_dir = slash == std::string_view::npos ? std::string() : std::string(program_path.substr(0, slash + 1));
   paths.types_path = paths.program_dir + kTypesFileName;
   paths.help_path = paths.program_dir + kHelpFileName;
+  paths.own_types_path = find_types_location(paths.types_path).own;
   return paths;
+}
+
+TypesLocation types_location(const ProgramPaths& paths) { return {paths.types_path, paths.own_types_path}; }
+
+int two_digit_year_window_start() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900 - kYearsBeforeToday;
 }
 
 std::string own_program_path(const char* argv0) {
@@ -147,7 +153,7 @@ std::string own_program_path(const char* argv0) {
 void start_up(Console& console, const ProgramPaths& paths) {
   reset_run_state();
   RunState& state = run_state();
-  state.date_window_start = current_year() - kYearsBeforeToday;
+  state.date_window_start = two_digit_year_window_start();
   set_stored_date_window(state.date_window_start);
 
   install_store_messages(console);
@@ -157,11 +163,12 @@ void start_up(Console& console, const ProgramPaths& paths) {
   init_file(kStoreDriverName, nullptr, nullptr, kKeyedStoreDriver);
 
   state.paths = paths;
-  // A missing or short types file is no error: the built-in rows stay in force where it has
-  // none. Rows with codes out of range keep their built-in conventions; run_main_screen names
-  // them once the screen is up.
+  // A missing or short types file is no error: the built-in rows stay in force where it has none.
+  // A user's own copy that cannot be read is told once the screen is up, and so are rows with
+  // codes out of range, which keep their built-in conventions.
   reset_security_types();
-  security_types().load(paths.types_path);
+  state.types_message =
+      load_types_table(security_types(), types_location(paths), &state.types_path_read);
 
   init_w(console);
   help_viewer_init(paths.help_path);
@@ -172,7 +179,7 @@ void start_up(Console& console, const ProgramPaths& paths) {
   select_form(1);
   creat_w(1, 1, screen_rows(), screen_columns(), kMainWindowTag);
   creat_w(1, 1, screen_rows(), screen_columns(), kTypesWindowTag);
-  init_types_screen(types_screen_services(), paths.types_path);
+  init_types_screen(types_screen_services(), types_location(paths));
   paint_types_screen();
   raise_w(kMainWindowTag);
   paint_main_screen();
@@ -184,9 +191,12 @@ void start_up(Console& console, const ProgramPaths& paths) {
 
 void run_main_screen() {
   RunState& state = run_state();
-  // Rows of BONDTYPE refused at start-up are named over the painted main screen, before the
-  // first key.
-  name_refused_security_types(state.paths.types_path);
+  if (!state.types_message.empty()) {
+    message_box("%s", state.types_message.c_str());
+    state.types_message.clear();
+  }
+  // Rows refused at start-up are named over the painted main screen, before the first key.
+  name_refused_security_types(state.types_path_read);
   run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
 }
 

@@ -44,11 +44,13 @@ inline constexpr int kMainWindowTag = 1;
 inline constexpr int kTypesWindowTag = 2;
 
 // Where the program's files are: its own directory (with the trailing separator) and the full
-// paths of the security types table and of the help file beside it.
+// paths of the security types table and of the help file beside it; and the user's own copy of
+// the types table where the user may not write the one beside the program (types_location.h).
 struct ProgramPaths {
   std::string program_dir;
   std::string types_path;
   std::string help_path;
+  std::string own_types_path;  // empty: the table beside the program is changed in place
 };
 
 struct RunState {
@@ -92,6 +94,11 @@ struct RunState {
   int date_window_start = 1956;
 
   ProgramPaths paths;
+  // What start-up's load of the security types table has to tell (a user's copy that cannot be
+  // read or is damaged); shown when the main screen starts to run, then cleared.
+  std::string types_message;
+  // The file the security types table was read from: the user's copy or BONDTYPE.
+  std::string types_path_read;
   // The database name the file area's name field fills in, as the record-file layer opens it.
   std::string database_name;
 

@@ -3,8 +3,9 @@
 # As root it installs what is missing; as any other user it prints the install line and fails.
 set -euo pipefail
 
+# The Debian package needs dpkg-dev (dpkg-shlibdeps) and file; the man pages are checked with groff.
 packages=(cmake g++ make libncurses-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev tmux python3 sqlite3 locales)
+          clang libclang-rt-14-dev tmux python3 sqlite3 locales dpkg-dev file groff-base gzip git)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds TARVELIN and runs every test: a warnings-as-errors build, then the same tests built
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
-jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))  # the build machine is shared
+# The build machine is shared: at most 8 jobs, fewer with TARVELIN_JOBS.
+jobs=${TARVELIN_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
+export TARVELIN_JOBS=$jobs
 for config in release sanitize; do
   dir=build-test-$config
   flags=(-DTARVELIN_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)

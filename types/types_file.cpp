@@ -66,17 +66,21 @@ const KeyDef kSecurityTypeKeys[] = {
     {-1, 0, {}, {}, {}},
 };
 
-int open_types_file(std::string_view path) {
+bool types_file_readable(std::string_view path) {
   const std::string full_path(path);
   const int error = read_error(full_path);
-  if (error != 0) {
-    if (error == EACCES) {
-      message_box("Can't read file %s.", full_path.c_str());
-    } else {
-      message_box("Can't find file %s.", full_path.c_str());
-    }
-    return -1;
+  if (error == 0) return true;
+  if (error == EACCES) {
+    message_box("Can't read file %s.", full_path.c_str());
+  } else {
+    message_box("Can't find file %s.", full_path.c_str());
   }
+  return false;
+}
+
+int open_types_file(std::string_view path) {
+  if (!types_file_readable(path)) return -1;
+  const std::string full_path(path);
   const int handle = open_file(full_path, sizeof(SecurityType), kSecurityTypeKeys,
                                kSecurityTypeFields, kOpenOptions, kFlatFileDriver);
   if (handle < 0) {

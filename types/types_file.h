@@ -32,9 +32,14 @@ extern const KeyDef kSecurityTypeKeys[];
 // The key number of the name key, from 1.
 inline constexpr int kSecurityTypeNameKey = 1;
 
-// Opens the security types file at path for editing. The file must exist and be a readable
-// regular file: when the system denies access, or the path names a FIFO, a device or a folder
-// (never waited on), the user is shown "Can't read file %s.", otherwise "Can't find file %s.". It is then opened through the record-file layer as a flat file of 52-byte rows, for
+// Tells whether the security types file at path can be read: it must exist and be a readable
+// regular file. When it cannot, the user is shown why, with the full path: "Can't read file %s."
+// when the system denies access or the path names a FIFO, a device or a folder (never waited
+// on), otherwise "Can't find file %s.". Returns true when it can be read.
+bool types_file_readable(std::string_view path);
+
+// Opens the security types file at path for editing, after types_file_readable. It is then
+// opened through the record-file layer as a flat file of 52-byte rows, for
 // reading and writing; when that fails (a read-only file, say) the flat-file driver's report
 // comes first, then "Can't open file %s.". Every message carries the full path. Returns the
 // layer's handle (0 or more), or -1 after the message. Requires: the flat-file driver is

@@ -1,6 +1,7 @@
 #include "types/types_screen.h"
 
 #include <cassert>
+#include <string>
 #include <utility>
 
 #include "forms/field_entry.h"
@@ -12,6 +13,7 @@
 #include "store/field_text.h"
 #include "types/types_fields.h"
 #include "types/types_file.h"
+#include "types/types_location.h"
 
 namespace tarvelin {
 namespace {
@@ -20,6 +22,11 @@ constexpr int kScreenHelp = 1105;
 constexpr int16_t kAllPermissions = 2047;
 constexpr int16_t kLockRetries = 50;
 constexpr int16_t kTableListMode = 2;  // the list reads up to the read limit, the page shows 15
+// The line below the table that names the file the changes are saved in.
+constexpr int kFileRow = 22;
+constexpr int kFileColumn = 1;
+constexpr int kScreenWidth = 80;
+constexpr const char* kFileLabel = "Changes are saved in ";
 
 struct HeadingText {
   int row, column, palette;
@@ -47,6 +54,14 @@ constexpr KeyItem kCommandKeys[kCommandSlots] = {
 };
 
 TypesScreenState state;
+
+// The file line's text; a path too long for the row keeps its end, where the file's name is.
+std::string file_line(const std::string& path) {
+  const std::string label = kFileLabel;
+  const std::size_t room = static_cast<std::size_t>(kScreenWidth - kFileColumn + 1) - label.size();
+  if (path.size() <= room) return label + path;
+  return label + "..." + path.substr(path.size() - (room - 3));
+}
 
 // The key bar item of a command slot: its key and label, or no room when the table lacks it.
 KeyItem command_item(const CommandTable& commands, int slot) {
@@ -93,6 +108,14 @@ int edit_keeping_typed(FieldDescriptor& field, int record_field) {
   return key;
 }
 
+// The save-changes handler: saves the row as for any record screen; the first change saved in a
+// visit makes the visit's copy the user's own.
+int save_type_row(RecordBinding* binding, RecordImage* current) {
+  const int saved = save_changes(binding, current);
+  if (saved == 1) keep_types_edit(state.edit);  // a failure has shown its message
+  return saved;
+}
+
 void command_loop(const CommandTable& commands) {
   TypesScreenState& s = state;
   // The first pass shows the first page of the file, as if the user had asked for the top.
@@ -121,12 +144,12 @@ const CommandTable kTypesCommands = {
 
 TypesScreenState& types_screen_state() { return state; }
 
-void init_types_screen(const TypesScreenServices& services, std::string types_path) {
+void init_types_screen(const TypesScreenServices& services, TypesLocation location) {
   assert(services.form_driver != nullptr && services.form_operation != nullptr &&
          services.set_edit_mode != nullptr);
   TypesScreenState& s = state;
   s.services = services;
-  s.path = std::move(types_path);
+  s.location = std::move(location);
   s.row = SecurityType{};
   free_record_list(s.screen);
   s.variables[0] = 0;
@@ -139,7 +162,7 @@ void init_types_screen(const TypesScreenServices& services, std::string types_pa
   init_binding(b);
   b.form_driver = types_form_driver;
   b.add_handler = add_record;
-  b.save_changes_handler = save_changes;
+  b.save_changes_handler = save_type_row;
   b.form_run_handler = types_form_run;
   b.fields = kSecurityTypeFields;
   b.permissions = kAllPermissions;
@@ -163,17 +186,21 @@ void paint_types_screen() {
       fill_w(f.row + r, f.column, PAL_NORMAL, pic_width(f.picture), '_');
   }
   for (const HeadingText& h : kHeading) print_w(h.row, h.column, h.palette, h.text);
+  print_w(kFileRow, kFileColumn, PAL_LABEL, file_line(state.location.edited()));
 }
 
 void types_screen() {
   TypesScreenState& s = state;
-  const int handle = open_types_file(s.path);
-  if (handle < 0) return;
-  s.binding.file_handle = static_cast<int16_t>(handle);
-  command_loop(kTypesCommands);
-  close_file(handle);  // a failed close has shown its message; the rows were written already
-  s.binding.file_handle = -1;
-  free_record_list(s.screen);
+  if (!begin_types_edit(s.location, s.edit)) return;
+  const int handle = open_types_file(s.edit.path);
+  if (handle >= 0) {
+    s.binding.file_handle = static_cast<int16_t>(handle);
+    command_loop(kTypesCommands);
+    close_file(handle);  // a failed close has shown its message; the rows were written already
+    s.binding.file_handle = -1;
+    free_record_list(s.screen);
+  }
+  end_types_edit(s.edit);
 }
 
 int types_form_run(RecordBinding* binding, int row_mark, int operation) {

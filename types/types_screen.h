@@ -4,7 +4,9 @@
 // record-file layer. This component owns the screen's state: the working type row (the binding's
 // record buffer), the screen's record-store binding with its five variables, and the list of
 // record images. It reaches the form driver above it only through the binding's form driver and
-// through the services start-up hands in (TypesScreenServices). Nothing here throws.
+// through the services start-up hands in (TypesScreenServices). The file it changes is BONDTYPE
+// beside the program or the user's own copy (types_location.h); row 22 says which. Nothing here
+// throws.
 //
 // States: closed (the binding's file handle is -1, the list empty) from start-up and between
 // visits; open while types_screen runs (the handle is BONDTYPE's, the working row holds the
@@ -21,6 +23,7 @@
 #include "store/record_screen.h"
 #include "types/security_types.h"
 #include "types/types_file.h"
+#include "types/types_location.h"
 
 namespace tarvelin {
 
@@ -55,8 +58,9 @@ struct TypesScreenState {
   // The binding's variables: unused, current key number, match mode, direction of the last list
   // load (1 forward), current-row counter.
   int16_t variables[5] = {0, kSecurityTypeNameKey, MATCH_PARTIAL, 1, 0};
-  RecordScreen screen;  // the page start and the current image
-  std::string path;     // BONDTYPE's full path
+  RecordScreen screen;     // the page start and the current image
+  TypesLocation location;  // the installed table and the user's own copy
+  TypesEdit edit;          // the file of the current visit
   TypesScreenServices services;
   // The working row with the text that was typed into a field when Esc ended the row's change,
   // from that Esc until the form driver returns (then it becomes the working row).
@@ -66,21 +70,24 @@ struct TypesScreenState {
 // The screen's one state.
 TypesScreenState& types_screen_state();
 
-// Prepares the screen's binding for BONDTYPE at types_path: the given form driver (through the
+// Prepares the screen's binding for the table at `location`: the given form driver (through the
 // screen's own, which keeps a text typed before Esc in the row; see edit_type_name), the record
-// screen operations' add and save-changes handlers, types_form_run, the row dictionary,
+// screen operations' add handler and save-changes handler (after whose first saved change the
+// visit's copy becomes the user's own, keep_types_edit), types_form_run, the row dictionary,
 // permissions 2047, lock retries 50, list mode 2, 15 rows per page, record length 52, starting
 // command Home, key number 1 and the working row as record buffer; the file stays closed.
 // Requires: every service is set.
-void init_types_screen(const TypesScreenServices& services, std::string types_path);
+void init_types_screen(const TypesScreenServices& services, TypesLocation location);
 
-// Paints the heading and the empty table (six columns of "_", fifteen rows high) into the
-// security types window. Requires: the window with services' tag exists (init_types_screen ran).
+// Paints the heading, the empty table (six columns of "_", fifteen rows high) and, on row 22, the
+// file the changes are saved in into the security types window. Requires: the window with
+// services' tag exists (init_types_screen ran).
 void paint_types_screen();
 
-// Runs the screen: opens BONDTYPE for editing (on failure its message has been shown and the
-// screen is not entered), runs the command loop from the first page until Esc, then closes the
-// file. Requires: init_types_screen has run, panel 2 and the security types window are current
+// Runs the screen: opens the file it changes for editing (BONDTYPE, or the user's own copy, made
+// from it where needed; on failure its message has been shown and the screen is not entered),
+// runs the command loop from the first page until Esc, then closes the file and drops a copy made
+// for this visit that took no change. Requires: init_types_screen has run, panel 2 and the security types window are current
 // and form 14 is selected.
 void types_screen();
 

@@ -82,6 +82,14 @@ def check_database(session, reported):
 def killed_during_save(program):
     """SIGKILL as the Enter that starts a Save is sent, several times over."""
     s = FaultSession(program)
+    try:
+        killed_during_save_in(s)
+    finally:
+        s.remove_work()
+    return s
+
+
+def killed_during_save_in(s):
     reported = []
     try:
         s.start()
@@ -102,7 +110,7 @@ def killed_during_save(program):
             time.sleep(0.002 * round_)  # a little later into the Save each round
             if pid is None:
                 s.fail("no program process to kill")
-                return s
+                return
             os.kill(pid, signal.SIGKILL)
             if not gone(pid):
                 s.fail("the killed program is still there")
@@ -113,12 +121,19 @@ def killed_during_save(program):
     finally:
         s.stop()
     check_database(s, reported)
-    return s
 
 
 def terminal_closed(program):
     """The terminal goes away under the program: it must end and leave its database sound."""
     s = FaultSession(program)
+    try:
+        terminal_closed_in(s)
+    finally:
+        s.remove_work()
+    return s
+
+
+def terminal_closed_in(s):
     reported = []
     try:
         s.start()
@@ -133,7 +148,6 @@ def terminal_closed(program):
     else:
         print("ok: the program ended when its terminal was closed")
     check_database(s, reported)
-    return s
 
 
 # A parent that blocks or ignores SIGHUP (as nohup and some session managers do) and runs the

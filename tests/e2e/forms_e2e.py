@@ -12,11 +12,14 @@ refuses to run without a terminal.
 import os
 import re
 import shlex
+import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+from tarvelin_session import remove_tmux_socket
 
 PROBE, TERM, LOCALE = sys.argv[1], sys.argv[2], sys.argv[3]
 UTF8 = "UTF-8" in LOCALE
@@ -101,6 +104,12 @@ class Probe:
 
     def status(self):
         return open(self.stty).read()
+
+    def close(self):
+        """Ends the terminal and removes the probe's folder and the server's socket."""
+        tmux("kill-server", check=False)
+        remove_tmux_socket(socket)
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def check_keys(p):
@@ -192,7 +201,7 @@ def run_journey():
         if p.finished() and "-icanon" in p.status():
             fail("the terminal was left in raw mode")
     finally:
-        tmux("kill-server", check=False)
+        p.close()
 
 
 def run_too_small_then_sigterm():
@@ -211,13 +220,14 @@ def run_too_small_then_sigterm():
             if "-icanon" in status or "-echo " in status:
                 fail("SIGTERM left the terminal in raw mode:\n" + status)
     finally:
-        tmux("kill-server", check=False)
+        p.close()
 
 
 def run_without_terminal():
-    log = os.path.join(tempfile.mkdtemp(prefix="tarvelin-e2e-"), "keys.log")
-    r = subprocess.run([PROBE, log], stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                       env={**os.environ, "TERM": TERM, "ASAN_OPTIONS": "detect_leaks=0"})
+    with tempfile.TemporaryDirectory(prefix="tarvelin-e2e-") as folder:
+        r = subprocess.run([PROBE, os.path.join(folder, "keys.log")], stdin=subprocess.DEVNULL,
+                           capture_output=True, text=True,
+                           env={**os.environ, "TERM": TERM, "ASAN_OPTIONS": "detect_leaks=0"})
     if r.returncode != 1 or "terminal" not in r.stderr:
         fail(f"without a terminal: status {r.returncode}, error output {r.stderr!r}")
 

@@ -18,6 +18,8 @@ import sys
 import tempfile
 import time
 
+from tarvelin_session import remove_tmux_socket
+
 PROGRAM = os.path.abspath(sys.argv[1])
 SOCKET = f"tarvelin-types-e2e-{os.getpid()}"
 COMPANIONS = ["BONDTYPE", "TARVELIN.HLP", "bond.dbd"]
@@ -127,6 +129,18 @@ def see_new_name_in_type_list(status_file):
 
 def main():
     work = tempfile.mkdtemp(prefix="tarvelin-types-e2e-")
+    try:
+        journey(work)
+    finally:
+        subprocess.run(["tmux", "-L", SOCKET, "kill-server"], capture_output=True)
+        remove_tmux_socket(SOCKET)
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        sys.exit(1)
+    print("security types journey passed")
+
+
+def journey(work):
     folder = os.path.join(work, "bin")
     os.mkdir(folder)
     shutil.copy2(PROGRAM, os.path.join(folder, "tarvelin"))
@@ -147,10 +161,6 @@ def main():
     expected = NEW_NAME.encode().ljust(40, b"\0") + before[40:]
     if after != expected:
         fail("BONDTYPE should differ from the installed file in the first name only")
-    shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        sys.exit(1)
-    print("security types journey passed")
 
 
 main()

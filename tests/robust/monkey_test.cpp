@@ -26,6 +26,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -193,10 +194,18 @@ class KeyStream {
 
 // The run being made, for the report of a fatal end of the program (which leaves by exit()).
 const KeyStream* g_running = nullptr;
+// The test's scratch folder, removed also when the program or the watchdog ends the test program.
+fs::path g_scratch;
+
+void remove_scratch() {
+  std::error_code ignored;  // the test program is ending; nothing more can be done
+  if (!g_scratch.empty()) fs::remove_all(g_scratch, ignored);
+}
 
 void report_fatal_end() {
   if (g_running != nullptr)
     std::fprintf(stderr, "\nmonkey: the program ended during the stream; %s\n", g_running->report().c_str());
+  remove_scratch();
 }
 
 // Fails the run when the program has read no key for kStallLimit: a loop that never asks for a
@@ -223,6 +232,7 @@ class Watchdog {
       if (now == seen) {
         std::fprintf(stderr, "\nmonkey: no key read for %lld s after %ld keys; %s\n",
                      static_cast<long long>(kStallLimit.count()), now, stream_.report().c_str());
+        remove_scratch();
         std::_Exit(1);
       }
       seen = now;
@@ -283,11 +293,12 @@ class MonkeyTest : public ::testing::Test {
     std::atexit(report_fatal_end);
     base_ = fs::temp_directory_path() / ("tarvelin-monkey-" + std::to_string(::getpid()));
     fs::remove_all(base_);
+    g_scratch = base_;
     home_ = fs::current_path();
   }
   void TearDown() override {
     fs::current_path(home_);
-    if (!HasFailure()) fs::remove_all(base_);  // a failed run's folder is kept to look at
+    remove_scratch();  // a failure's report names the seed, which repeats the run exactly
   }
 
   // One run of `keys` random keys from `seed`, from start-up to the confirmed exit, in a fresh

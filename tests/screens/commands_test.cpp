@@ -8,6 +8,7 @@
 #include "forms/window.h"
 #include "screens/form_driver.h"
 #include "store/record_file.h"
+#include "tests/scratch_folder.h"
 #include "tests/screens/calculator_fixture.h"
 
 namespace tarvelin {
@@ -86,7 +87,8 @@ TEST_F(CalculatorTest, ClearBlanksResultsAndRecordButKeepsTheSettlementDate) {
 
 TEST_F(CalculatorTest, ClearClosesTheOpenRecordFile) {
   // A record file of one 40-character field stands in for the database.
-  const std::string path = ::testing::TempDir() + "clear_closes.dat";
+  const ScratchFolder scratch("clear_closes");
+  const std::string path = (scratch / "clear_closes.dat").string();
   FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fputs("a record of forty characters............", file);

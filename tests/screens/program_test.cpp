@@ -13,6 +13,7 @@
 #include "forms/window.h"
 #include "help/help_viewer.h"
 #include "store/day_number.h"
+#include "tests/scratch_folder.h"
 #include "tests/support/fifo.h"
 #include "types/security_types.h"
 
@@ -41,19 +42,15 @@ class StartUpTest : public ::testing::Test {
   void TearDown() override {
     end_program();
     reset_security_types();
-    std::error_code ignored;  // a folder that cannot be removed is left to the system's clean-up
-    for (const std::filesystem::path& dir : folders_) std::filesystem::remove_all(dir, ignored);
   }
-  // A fresh folder for the program's files, removed when the test ends.
+  // A fresh folder for the program's files, removed with the scratch folder when the test ends.
   std::filesystem::path folder(const char* name) {
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
-    std::filesystem::remove_all(dir);
+    std::filesystem::path dir = scratch / name;
     std::filesystem::create_directories(dir);
-    folders_.push_back(dir);
     return dir;
   }
+  ScratchFolder scratch{"program_test"};
   MemoryConsole console;
-  std::vector<std::filesystem::path> folders_;
 };
 
 TEST_F(StartUpTest, LoadsTheTypesTableFromBesideTheProgram) {

@@ -51,15 +51,27 @@ class BondtypeWriter : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(BondtypeWriter, WritesTheDefaultTable) {
+TEST_F(BondtypeWriter, WritesTheDefaultTableWhereNoneIs) {
   const fs::path output = dir_ / "BONDTYPE";
-  {
-    std::ofstream stale(output);  // an older, longer file is replaced, not written over in part
-    stale << std::string(2000, 'z');
-  }
   ASSERT_EQ(run_writer(output), 0);
   expect_default_file(output);
   EXPECT_FALSE(fs::exists(dir_ / "BONDTYPE.tmp"));
+}
+
+// The table in a build folder is its user's: a table changed on the types screen, or any other
+// file by that name, survives the next build byte for byte.
+TEST_F(BondtypeWriter, KeepsATableThatIsThere) {
+  const fs::path output = dir_ / "BONDTYPE";
+  SecurityTypeRows changed = default_security_types();
+  changed[4].roundmeth = 1;
+  const std::string edited(reinterpret_cast<const char*>(changed.data()), sizeof(changed));
+  for (const std::string& bytes : {edited, std::string(2000, 'z')}) {
+    std::ofstream(output, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_EQ(run_writer(output), 0);
+    const std::vector<char> after = read_bytes(output);
+    EXPECT_EQ(std::string(after.begin(), after.end()), bytes) << bytes.size() << " bytes";
+    EXPECT_FALSE(fs::exists(dir_ / "BONDTYPE.tmp"));
+  }
 }
 
 TEST_F(BondtypeWriter, FailsWithoutLeavingAFileWhenTheFolderIsMissing) {
@@ -68,8 +80,15 @@ TEST_F(BondtypeWriter, FailsWithoutLeavingAFileWhenTheFolderIsMissing) {
   EXPECT_FALSE(fs::exists(output));
 }
 
-TEST(BuiltBondtype, RuntimeFolderHoldsTheDefaultTable) {
-  expect_default_file(BUILT_BONDTYPE_PATH);
+// What an install puts beside the program is always the built-in table, whatever the build
+// folder's own table holds now.
+TEST(BuiltBondtype, InstallHoldsTheDefaultTable) {
+  expect_default_file(INSTALL_BONDTYPE_PATH);
+}
+
+TEST(BuiltBondtype, RuntimeFolderHoldsAWholeTable) {
+  SecurityTypes table;
+  EXPECT_TRUE(table.load(BUILT_BONDTYPE_PATH)) << "fifteen rows beside the program";
 }
 
 }  // namespace

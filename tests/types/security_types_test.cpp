@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_folder.h"
 #include "tests/support/fifo.h"
 
 namespace tarvelin {
@@ -128,16 +129,7 @@ std::vector<char> bytes_of(const SecurityTypeRows& rows) {
 
 class SecurityTypesLoad : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // One folder per test; a parameterised test's name holds a "/", which would make a folder
-    // inside a folder that TearDown leaves behind.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    dir_ = fs::path(::testing::TempDir()) / ("security_types_" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = scratch_.path(); }
 
   fs::path write_file(const std::vector<char>& bytes) const {
     const fs::path path = dir_ / "BONDTYPE";
@@ -153,6 +145,7 @@ class SecurityTypesLoad : public ::testing::Test {
     return write_file(bytes);
   }
 
+  ScratchFolder scratch_{"security_types"};
   fs::path dir_;
 };
 

@@ -17,6 +17,7 @@
 
 #include "store/flat_file_driver.h"
 #include "store/record_file.h"
+#include "tests/scratch_folder.h"
 #include "tests/support/fifo.h"
 #include "types/security_types.h"
 
@@ -32,20 +33,16 @@ constexpr gid_t kUnprivilegedGroup = 65534;
 class TypesFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-    char pattern[] = "/tmp/types_file_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    // The child of a death test is a fork made after SetUp, so the scratch folder is made once,
+    // by the parent, which removes it.
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    folder = scratch.path();
     // Anyone may look into the folder, so that only the file's own permissions decide.
     fs::permissions(folder, fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
     path = (folder / "BONDTYPE").string();
     install_driver(kFlatFileDriver, flat_file_driver());
   }
-  void TearDown() override {
-    close_all_files();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
+  void TearDown() override { close_all_files(); }
 
   void write_defaults(fs::perms permissions) {
     {
@@ -55,6 +52,7 @@ class TypesFileTest : public ::testing::Test {
     fs::permissions(path, permissions);
   }
 
+  ScratchFolder scratch{"types_file_test"};
   fs::path folder;
   std::string path;
 };
@@ -80,13 +78,13 @@ TEST_F(TypesFileTest, MissingFileIsNotFound) {
 
 TEST_F(TypesFileTest, UnreadableFileCannotBeRead) {
   write_defaults(fs::perms::none);
-  EXPECT_EXIT(open_and_exit(path), ::testing::ExitedWithCode(0), "^Can't read file /tmp/[^ ]*/BONDTYPE\\.\n$");
+  EXPECT_EXIT(open_and_exit(path), ::testing::ExitedWithCode(0), "^Can't read file [^ ]*/BONDTYPE\\.\n$");
 }
 
 TEST_F(TypesFileTest, ReadOnlyFileShowsTheDriversReportThenCannotBeOpened) {
   write_defaults(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EXIT(open_and_exit(path), ::testing::ExitedWithCode(0),
-              "File /tmp/[^ ]*/BONDTYPE does not exist(.|\n)*Can't open file /tmp/[^ ]*/BONDTYPE\\.\n$");
+              "File [^ ]*/BONDTYPE does not exist(.|\n)*Can't open file [^ ]*/BONDTYPE\\.\n$");
 }
 
 // A FIFO, a folder or a device where BONDTYPE belongs cannot be read as the table, and a FIFO

@@ -20,6 +20,7 @@
 #include "forms/memory_console.h"
 #include "screens/program.h"
 #include "screens/run_state.h"
+#include "tests/scratch_folder.h"
 #include "types/security_types.h"
 
 namespace tarvelin {
@@ -57,18 +58,13 @@ inline Bytes row_bytes(const SecurityType& row) {
 class TypesScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/types_screen_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    folder = scratch.path();
     for (const char* name : {"bond.dbd", "TARVELIN.HLP"}) {
       std::filesystem::copy_file(std::filesystem::path(TARVELIN_TEST_RUNTIME_DIR) / name, folder / name);
     }
   }
   void TearDown() override {
     if (started) end_program();
-    std::error_code ignored;
-    std::filesystem::permissions(types_path(), std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(folder, ignored);
   }
 
   std::filesystem::path types_path() const { return folder / "BONDTYPE"; }
@@ -88,8 +84,9 @@ class TypesScreenTest : public ::testing::Test {
     write_bondtype(bytes);
     start_without_bondtype();
   }
-  void start_without_bondtype() {
-    start_up(console, program_paths((folder / "tarvelin").string()));
+  void start_without_bondtype() { start_with(program_paths((folder / "tarvelin").string())); }
+  void start_with(const ProgramPaths& paths) {
+    start_up(console, paths);
     started = true;
     console.on_read([this] { snapshots.push_back(snapshot()); });
   }
@@ -138,6 +135,7 @@ class TypesScreenTest : public ::testing::Test {
 
   MemoryConsole console;
   std::vector<Snapshot> snapshots;
+  ScratchFolder scratch{"tv-types"};  // short: messages show the path whole
   std::filesystem::path folder;
   bool started = false;
 };
