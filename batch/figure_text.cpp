@@ -1,0 +1,170 @@
+#include "batch/figure_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "forms/picture.h"
+
+namespace tarvelin::batch {
+
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+constexpr uint64_t kIntegerPowersOfTen[] = {1,          10,          100,          1000,
+                                            10000,      100000,      1000000,      10000000,
+                                            100000000,  1000000000,  10000000000};
+// Scaled values below 2^52 keep a whole ulp of at most 1/2, which the exact rounding relies on.
+constexpr double kExactLimit = 4503599627370496.0;
+// The screen's number texts: "%.10lf", and num_to_text's "%70.20lf" before it cuts the decimals.
+constexpr int kTenDecimals = 10;
+constexpr int kNumToTextDecimals = 20;
+// num_to_text marks values beyond these bounds instead of writing them.
+constexpr double kMarkedAbove = 1e40;
+constexpr double kMarkedBelow = 1e-20;
+// A scaled value whose fraction lies this close to a whole number is written the slow, exact way.
+constexpr double kNearWhole = 1e-9;
+
+// The digits of n with `decimals` of them after a point, at least one before it.
+void append_scaled(std::string& out, uint64_t n, int decimals) {
+  char digits[32];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0 || count <= decimals);
+  for (int i = count - 1; i >= 0; --i) {
+    out.push_back(digits[i]);
+    if (i == decimals && decimals > 0) out.push_back('.');
+  }
+}
+
+// The whole number nearest to a * s, an exact half to the even one, for 0 <= a * s < 2^52: the
+// exact product is p + e with e = fma(a, s, -p), and e decides where p's rounding hid it.
+uint64_t nearest_scaled(double a, double s) {
+  const double p = a * s;
+  const double e = std::fma(a, s, -p);
+  const double whole = std::floor(p);
+  const double from_half = (p - whole) - 0.5;
+  auto n = static_cast<uint64_t>(whole);
+  const double side = from_half != 0 ? from_half : e;
+  if (side > 0 || (side == 0 && (n & 1) != 0)) ++n;
+  return n;
+}
+
+// floor(a * s) of the exact product, when its fraction is not within kNearWhole of a whole
+// number (where a decimal text of the product's value could round across it); false otherwise.
+bool floor_scaled(double a, double s, uint64_t& out) {
+  const double p = a * s;
+  if (!(p < kExactLimit)) return false;
+  const double e = std::fma(a, s, -p);
+  double whole = std::floor(p);
+  if (p == whole && e == 0) {  // the exact product is this whole number
+    out = static_cast<uint64_t>(whole);
+    return true;
+  }
+  double fraction = (p - whole) + e;
+  if (fraction < 0) {
+    whole -= 1;
+    fraction += 1;
+  }
+  if (fraction < kNearWhole || fraction > 1 - kNearWhole) return false;
+  out = static_cast<uint64_t>(whole);
+  return true;
+}
+
+// The renderer's rounding of a decimal text: keep `decimals` decimals (padding with zeros) and
+// add one unit of the last when the next digit is 5 or more, carrying to the left, a carry out of
+// the first digit adding a new one. Requires: text holds digits and one point.
+void append_rounded_half_up(std::string& out, std::string_view text, int decimals) {
+  const std::size_t point = text.find('.');
+  std::string kept(text.substr(0, point));
+  std::string_view fraction = text.substr(point + 1);
+  const auto keep = static_cast<std::size_t>(decimals);
+  kept.append(fraction.substr(0, std::min(keep, fraction.size())));
+  kept.append(keep - std::min(keep, fraction.size()), '0');
+  if (fraction.size() > keep && fraction[keep] >= '5') {
+    std::size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0) kept.insert(kept.begin(), '1');
+    else ++kept[i - 1];
+  }
+  out.append(kept, 0, kept.size() - keep);
+  if (decimals > 0) out.push_back('.');
+  out.append(kept, kept.size() - keep, keep);
+}
+
+// A value written "%.10lf" and rendered with `decimals` decimals.
+void append_ten_decimals_shown(std::string& out, double magnitude, int decimals) {
+  if (magnitude * kPowersOfTen[kTenDecimals] < kExactLimit) {
+    const uint64_t at_ten = nearest_scaled(magnitude, kPowersOfTen[kTenDecimals]);
+    const uint64_t q = at_ten / kIntegerPowersOfTen[kTenDecimals - decimals - 1];
+    append_scaled(out, q / 10 + (q % 10 >= 5 ? 1 : 0), decimals);
+    return;
+  }
+  append_rounded_half_up(out, fixed_text(magnitude, kTenDecimals), decimals);
+}
+
+// num_to_text's text of a value, which rounds its 20-decimal text half up, as it is rendered.
+void append_picture_decimals_shown(std::string& out, double magnitude, int decimals) {
+  uint64_t q = 0;
+  if (floor_scaled(magnitude, kPowersOfTen[decimals + 1], q)) {
+    append_scaled(out, q / 10 + (q % 10 >= 5 ? 1 : 0), decimals);
+    return;
+  }
+  append_rounded_half_up(out, fixed_text(magnitude, kNumToTextDecimals), decimals);
+}
+
+}  // namespace
+
+void append_screen_figure(std::string& out, double value, const char* picture, ValueForm form) {
+  const int decimals = pic_decimals(picture);
+  // Both writings keep at most 9 decimals here: the pictures show at most 7.
+  if (decimals > 8 || !std::isfinite(value)) {
+    out += fixed_text(value, decimals);
+    return;
+  }
+  const double magnitude = std::fabs(value);
+  if (form == ValueForm::PICTURE_DECIMALS) {
+    if (magnitude > kMarkedAbove || (value != 0 && magnitude < kMarkedBelow)) {
+      out.append(std::strlen(picture), magnitude > kMarkedAbove ? '<' : '>');
+      return;
+    }
+    if (value < 0) out.push_back('-');
+    append_picture_decimals_shown(out, magnitude, decimals);
+    return;
+  }
+  if (form != ValueForm::TEN_DECIMALS) return;
+  // "%.10lf" writes a minus for every negative value, also one that rounds to 0.
+  if (std::signbit(value)) out.push_back('-');
+  append_ten_decimals_shown(out, magnitude, decimals);
+}
+
+std::string screen_figure(double value, const char* picture, ValueForm form) {
+  std::string out;
+  append_screen_figure(out, value, picture, form);
+  return out;
+}
+
+void append_shortest(std::string& out, double value) {
+  char buffer[64];
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, r.ptr);
+}
+
+std::string shortest_text(double value) {
+  std::string out;
+  append_shortest(out, value);
+  return out;
+}
+
+std::string fixed_text(double value, int decimals) {
+  char buffer[400];
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return std::string(buffer, r.ptr);
+}
+
+}  // namespace tarvelin::batch
