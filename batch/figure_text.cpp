@@ -96,15 +96,40 @@ void append_rounded_half_up(std::string& out, std::string_view text, int decimal
   out.append(kept, kept.size() - keep, keep);
 }
 
-// A value written "%.10lf" and rendered with `decimals` decimals.
-void append_ten_decimals_shown(std::string& out, double magnitude, int decimals) {
+int digit_count(uint64_t n) {
+  int count = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++count;
+  }
+  return count;
+}
+
+// A value written "%.10lf" into a field `width` characters wide and rendered with `decimals`
+// decimals. The field holds the text's first `width` characters only, so a number with many
+// integer digits keeps fewer decimals than its picture shows: they are cut, not rounded, and the
+// picture's "9" cells show 0 for the rest.
+void append_ten_decimals_shown(std::string& out, double magnitude, bool minus, int width, int decimals) {
+  const int sign = minus ? 1 : 0;
   if (magnitude * kPowersOfTen[kTenDecimals] < kExactLimit) {
     const uint64_t at_ten = nearest_scaled(magnitude, kPowersOfTen[kTenDecimals]);
-    const uint64_t q = at_ten / kIntegerPowersOfTen[kTenDecimals - decimals - 1];
-    append_scaled(out, q / 10 + (q % 10 >= 5 ? 1 : 0), decimals);
+    const int integer_digits = digit_count(at_ten / kIntegerPowersOfTen[kTenDecimals]);
+    const int kept = std::clamp(width - sign - integer_digits - 1, 0, kTenDecimals);
+    uint64_t shown = 0;
+    if (kept > decimals) {
+      const uint64_t q = at_ten / kIntegerPowersOfTen[kTenDecimals - decimals - 1];
+      shown = q / 10 + (q % 10 >= 5 ? 1 : 0);
+    } else {
+      shown = at_ten / kIntegerPowersOfTen[kTenDecimals - kept] * kIntegerPowersOfTen[decimals - kept];
+    }
+    append_scaled(out, shown, decimals);
     return;
   }
-  append_rounded_half_up(out, fixed_text(magnitude, kTenDecimals), decimals);
+  const std::string text = fixed_text(magnitude, kTenDecimals);
+  const auto integer_digits = static_cast<int>(text.find('.'));
+  const int kept = std::clamp(width - sign - integer_digits - 1, 0, kTenDecimals);
+  append_rounded_half_up(out, std::string_view(text).substr(0, static_cast<std::size_t>(integer_digits + 1 + kept)),
+                         decimals);
 }
 
 // num_to_text's text of a value, which rounds its 20-decimal text half up, as it is rendered.
@@ -138,8 +163,9 @@ void append_screen_figure(std::string& out, double value, const char* picture, V
   }
   if (form != ValueForm::TEN_DECIMALS) return;
   // "%.10lf" writes a minus for every negative value, also one that rounds to 0.
-  if (std::signbit(value)) out.push_back('-');
-  append_ten_decimals_shown(out, magnitude, decimals);
+  const bool minus = std::signbit(value);
+  if (minus) out.push_back('-');
+  append_ten_decimals_shown(out, magnitude, minus, static_cast<int>(std::strlen(picture)), decimals);
 }
 
 std::string screen_figure(double value, const char* picture, ValueForm form) {

@@ -1,7 +1,8 @@
 // The texts of the batch program's figures. A figure "as the screen shows it" has the digits and
 // the rounding of the result field that shows it: the field text the screen writes (the value
-// with ten decimals, or num_to_text with the picture's decimals), rounded half up to the
-// picture's decimals as the picture renders it, without the padding, grouping commas, "$" and
+// with ten decimals, or num_to_text with the picture's decimals) as far as the field's width holds
+// it, rounded half up to the picture's decimals as the picture renders it (a ten-decimal text cut
+// short by the width loses its last decimals uncounted), without the padding, commas, "$" and
 // "%" that the cells add, and with the whole integer part where a field too narrow for it would
 // show "?". Values the screen marks as beyond its range keep the marks ("<" beyond 1e40, ">" for
 // a value other than 0 within 1e-20). The full-precision text is the shortest that reads back as
