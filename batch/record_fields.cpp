@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "engine/conventions.h"
+
 namespace tarvelin::batch {
 
 namespace {
@@ -21,19 +23,48 @@ bool is_date_column(int column) {
   }
 }
 
-DateSlot date_slot(SecurityRecord& r, int column) {
+char* date_text(SecurityRecord& r, int column) {
   switch (column) {
-    case COL_SETTLEMENT: return {r.settle, &r.dsettle_y, &r.dsettle_m, &r.dsettle_d};
-    case COL_MATURITY: return {r.maturity, &r.dmaturity_y, &r.dmaturity_m, &r.dmaturity_d};
-    case COL_ISSUE: return {r.issue, &r.dissue_y, &r.dissue_m, &r.dissue_d};
-    case COL_FIRST_COUPON: return {r.firstcupon, &r.dfirstcupon_y, &r.dfirstcupon_m, &r.dfirstcupon_d};
-    case COL_LAST_FULL_COUPON:
-      return {r.lastfulcpn, &r.dlastfulcpn_y, &r.dlastfulcpn_m, &r.dlastfulcpn_d};
-    case COL_CALL_DATE: return {r.calldate, &r.dcalldate_y, &r.dcalldate_m, &r.dcalldate_d};
+    case COL_SETTLEMENT: return r.settle;
+    case COL_MATURITY: return r.maturity;
+    case COL_ISSUE: return r.issue;
+    case COL_FIRST_COUPON: return r.firstcupon;
+    case COL_LAST_FULL_COUPON: return r.lastfulcpn;
+    case COL_CALL_DATE: return r.calldate;
     default: break;
   }
   assert(column == COL_HORIZON);
-  return {r.horizon, &r.dhorizon_y, &r.dhorizon_m, &r.dhorizon_d};
+  return r.horizon;
+}
+
+CalDate date_numbers(const SecurityRecord& r, int column) {
+  switch (column) {
+    case COL_SETTLEMENT: return settle_date(r);
+    case COL_MATURITY: return maturity_date(r);
+    case COL_ISSUE: return issue_date(r);
+    case COL_FIRST_COUPON: return first_coupon_date(r);
+    case COL_LAST_FULL_COUPON: return last_full_coupon_date(r);
+    case COL_CALL_DATE: return call_date(r);
+    default: break;
+  }
+  assert(column == COL_HORIZON);
+  return horizon_date(r);
+}
+
+void set_date_numbers(SecurityRecord& r, int column, const CalDate& d) {
+  switch (column) {
+    case COL_SETTLEMENT: r.dsettle_y = d.year; r.dsettle_m = d.month; r.dsettle_d = d.day; return;
+    case COL_MATURITY: r.dmaturity_y = d.year; r.dmaturity_m = d.month; r.dmaturity_d = d.day; return;
+    case COL_ISSUE: r.dissue_y = d.year; r.dissue_m = d.month; r.dissue_d = d.day; return;
+    case COL_FIRST_COUPON: r.dfirstcupon_y = d.year; r.dfirstcupon_m = d.month; r.dfirstcupon_d = d.day; return;
+    case COL_LAST_FULL_COUPON: r.dlastfulcpn_y = d.year; r.dlastfulcpn_m = d.month; r.dlastfulcpn_d = d.day; return;
+    case COL_CALL_DATE: r.dcalldate_y = d.year; r.dcalldate_m = d.month; r.dcalldate_d = d.day; return;
+    default: break;
+  }
+  assert(column == COL_HORIZON);
+  r.dhorizon_y = d.year;
+  r.dhorizon_m = d.month;
+  r.dhorizon_d = d.day;
 }
 
 bool is_number_column(int column) {
@@ -45,7 +76,7 @@ bool is_number_column(int column) {
   }
 }
 
-double& number_slot(SecurityRecord& r, int column) {
+double number_of(const SecurityRecord& r, int column) {
   switch (column) {
     case COL_COUPON: return r.coupon;
     case COL_TRADE_VALUE: return r.tradevalue;
@@ -59,6 +90,22 @@ double& number_slot(SecurityRecord& r, int column) {
   }
   assert(column == COL_HORIZON_VALUE);
   return r.hrznvalue;
+}
+
+void set_number(SecurityRecord& r, int column, double x) {
+  switch (column) {
+    case COL_COUPON: r.coupon = x; return;
+    case COL_TRADE_VALUE: r.tradevalue = x; return;
+    case COL_CALL_PRICE: r.callprice = x; return;
+    case COL_CONCESSION: r.concession = x; return;
+    case COL_TAX_COUPON: r.cpntaxrate = x; return;
+    case COL_TAX_GAIN: r.gaintaxrat = x; return;
+    case COL_REINVESTMENT: r.revestment = x; return;
+    case COL_PAR: r.paramt = x; return;
+    default: break;
+  }
+  assert(column == COL_HORIZON_VALUE);
+  r.hrznvalue = x;
 }
 
 NumberRange number_range(int column) {

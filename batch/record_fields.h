@@ -7,30 +7,29 @@
 #include <cstdint>
 
 #include "batch/input_columns.h"
+#include "engine/calendar.h"
 #include "engine/security_record.h"
 
 namespace tarvelin::batch {
 
-// A date of the record: its YYMMDD text and its year, month and day.
-struct DateSlot {
-  char* text;
-  int16_t* year;
-  int16_t* month;
-  int16_t* day;
-};
+// The record is packed, so its fields are read and written by value, never through references.
 
 // True for the columns that hold dates.
 bool is_date_column(int column);
-// The date fields of a date column. Requires: is_date_column(column).
-DateSlot date_slot(SecurityRecord& record, int column);
+// The date text (YYMMDD, six characters) of a date column. Requires: is_date_column(column).
+char* date_text(SecurityRecord& record, int column);
+inline const char* date_text(const SecurityRecord& record, int column) {
+  return date_text(const_cast<SecurityRecord&>(record), column);
+}
+// The year, month and day numbers of a date column, and their setter.
+CalDate date_numbers(const SecurityRecord& record, int column);
+void set_date_numbers(SecurityRecord& record, int column, const CalDate& date);
 
 // True for the columns that hold a plain number (rates, prices, the par amount).
 bool is_number_column(int column);
-// The double of a number column. Requires: is_number_column(column).
-double& number_slot(SecurityRecord& record, int column);
-inline double number_of(const SecurityRecord& record, int column) {
-  return number_slot(const_cast<SecurityRecord&>(record), column);
-}
+// The double of a number column, and its setter. Requires: is_number_column(column).
+double number_of(const SecurityRecord& record, int column);
+void set_number(SecurityRecord& record, int column, double value);
 
 // The values a number column's field on the screen can hold: less than limit in size, and not
 // negative for the par amount, whose field has no sign.

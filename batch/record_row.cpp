@@ -20,11 +20,11 @@ std::string type_code(int16_t sectype) {
   return std::string(1, kTypeCodes[sectype]);
 }
 
-std::string date_text(const SecurityRecord& record, int column) {
-  const DateSlot slot = date_slot(const_cast<SecurityRecord&>(record), column);
-  if (slot.text[0] == 0) return {};
+std::string date_field(const SecurityRecord& record, int column) {
+  if (date_text(record, column)[0] == 0) return {};
+  const CalDate d = date_numbers(record, column);
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", *slot.year, *slot.month, *slot.day);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
   return text;
 }
 
@@ -36,7 +36,7 @@ std::string fixed_field(const char* field, std::size_t width) {
 }
 
 std::string column_text(const SecurityRecord& r, int column) {
-  if (is_date_column(column)) return date_text(r, column);
+  if (is_date_column(column)) return date_field(r, column);
   if (is_number_column(column)) return shortest_text(number_of(r, column));
   switch (column) {
     case COL_SECURITY_TYPE: return type_code(r.sectype);

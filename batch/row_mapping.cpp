@@ -150,11 +150,28 @@ class RowReader {
     if (is_number_column(column)) return read_number_column(column, value, reason);
     switch (column) {
       case COL_SECURITY_TYPE: return read_security_type(value, reason);
-      case COL_TRADE_BASIS: return read_basis(value, r_.tradebasis, reason);
-      case COL_HORIZON_BASIS: return read_basis(value, r_.hrznbasis, reason);
-      case COL_YIELD_METHOD: return read_listed(value, yield_method_labels, "yield method", r_.yldmethod, reason);
-      case COL_PAR_METHOD: return read_listed(value, par_type_labels, "par method", r_.partype, reason);
       case COL_COUPONS_PER_YEAR: return read_coupons_per_year(value, reason);
+      default: break;
+    }
+    // The record is packed: its codes are set by value, never through a reference.
+    int16_t code = 0;
+    switch (column) {
+      case COL_TRADE_BASIS:
+        if (!read_basis(value, code, reason)) return false;
+        r_.tradebasis = code;
+        return true;
+      case COL_HORIZON_BASIS:
+        if (!read_basis(value, code, reason)) return false;
+        r_.hrznbasis = code;
+        return true;
+      case COL_YIELD_METHOD:
+        if (!read_listed(value, yield_method_labels, "yield method", code, reason)) return false;
+        r_.yldmethod = code;
+        return true;
+      case COL_PAR_METHOD:
+        if (!read_listed(value, par_type_labels, "par method", code, reason)) return false;
+        r_.partype = code;
+        return true;
       default: return true;
     }
   }
@@ -218,7 +235,7 @@ class RowReader {
                std::to_string(static_cast<long>(range.limit)) + (range.negative_allowed ? " in size)" : ")");
       return false;
     }
-    number_slot(r_, column) = x;
+    set_number(r_, column, x);
     return true;
   }
 
@@ -276,15 +293,12 @@ bool read_date(std::string_view s, int window_start, CalDate& out) {
 }
 
 void put_date(SecurityRecord& record, int column, const CalDate& d) {
-  const DateSlot slot = date_slot(record, column);
   const int yy = d.year % 100;
   const char text[6] = {static_cast<char>('0' + yy / 10), static_cast<char>('0' + yy % 10),
                         static_cast<char>('0' + d.month / 10), static_cast<char>('0' + d.month % 10),
                         static_cast<char>('0' + d.day / 10), static_cast<char>('0' + d.day % 10)};
-  std::memcpy(slot.text, text, sizeof text);
-  *slot.year = d.year;
-  *slot.month = d.month;
-  *slot.day = d.day;
+  std::memcpy(date_text(record, column), text, sizeof text);
+  set_date_numbers(record, column, d);
 }
 
 }  // namespace tarvelin::batch
