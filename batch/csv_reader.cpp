@@ -5,7 +5,9 @@ namespace tarvelin::batch {
 namespace {
 
 bool needs_quotes(std::string_view field) {
-  return field.find_first_of(",\"\r\n") != std::string_view::npos;
+  for (char c : field)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
 }
 
 // A quoted field from `at` (on its opening quote): appends its text to `out` and returns the
@@ -58,27 +60,40 @@ bool next_record(std::string_view text, std::size_t from, bool at_end, RecordSpa
 }
 
 ParseResult parse_record(std::string_view record, std::vector<std::string>& fields) {
-  fields.clear();
+  // The strings of an earlier record are reused, so that a run of records allocates little.
+  std::size_t count = 0;
+  const auto next_field = [&]() -> std::string& {
+    if (count == fields.size()) fields.emplace_back();
+    std::string& field = fields[count++];
+    field.clear();
+    return field;
+  };
+  const auto done = [&](ParseResult result) {
+    fields.resize(count);
+    return result;
+  };
   std::size_t i = 0;
   for (;;) {
-    const int index = static_cast<int>(fields.size());
-    std::string& field = fields.emplace_back();
+    const int index = static_cast<int>(count);
+    std::string& field = next_field();
     if (i < record.size() && record[i] == '"') {
       const std::size_t after = read_quoted(record, i, field);
-      if (after == std::string_view::npos) return fault(index, "a quoted field is not closed");
-      if (after == record.size()) return {};
-      if (record[after] != ',') return fault(index, "text after the closing quote of a quoted field");
+      if (after == std::string_view::npos) return done(fault(index, "a quoted field is not closed"));
+      if (after == record.size()) return done({});
+      if (record[after] != ',') return done(fault(index, "text after the closing quote of a quoted field"));
       i = after + 1;
       continue;
     }
-    const std::size_t comma = record.find(',', i);
-    const std::size_t stop = comma == std::string_view::npos ? record.size() : comma;
+    // One pass to the field's end, refusing a quote or a carriage return on the way.
+    std::size_t stop = i;
+    for (; stop < record.size() && record[stop] != ','; ++stop) {
+      if (record[stop] == '"') return done(fault(index, "a quote inside an unquoted field"));
+      if (record[stop] == '\r') return done(fault(index, "a carriage return inside an unquoted field"));
+    }
+    const std::size_t comma = stop < record.size() ? stop : std::string_view::npos;
     const std::string_view text = record.substr(i, stop - i);
-    if (text.find('"') != std::string_view::npos) return fault(index, "a quote inside an unquoted field");
-    if (text.find('\r') != std::string_view::npos)
-      return fault(index, "a carriage return inside an unquoted field");
     field.assign(text);
-    if (comma == std::string_view::npos) return {};
+    if (comma == std::string_view::npos) return done({});
     i = comma + 1;
   }
 }

@@ -30,15 +30,16 @@ constexpr double kNearWhole = 1e-9;
 // The digits of n with `decimals` of them after a point, at least one before it.
 void append_scaled(std::string& out, uint64_t n, int decimals) {
   char digits[32];
+  char* end = digits + sizeof digits;
+  char* p = end;
   int count = 0;
   do {
-    digits[count++] = static_cast<char>('0' + n % 10);
+    if (count == decimals && decimals > 0) *--p = '.';
+    *--p = static_cast<char>('0' + n % 10);
     n /= 10;
+    ++count;
   } while (n != 0 || count <= decimals);
-  for (int i = count - 1; i >= 0; --i) {
-    out.push_back(digits[i]);
-    if (i == decimals && decimals > 0) out.push_back('.');
-  }
+  out.append(p, end);
 }
 
 // The whole number nearest to a * s, an exact half to the even one, for 0 <= a * s < 2^52: the
@@ -144,33 +145,37 @@ void append_picture_decimals_shown(std::string& out, double magnitude, int decim
 
 }  // namespace
 
-void append_screen_figure(std::string& out, double value, const char* picture, ValueForm form) {
-  const int decimals = pic_decimals(picture);
+FigureForm figure_form(const char* picture, ValueForm form) {
+  return FigureForm{form, pic_decimals(picture), static_cast<int>(std::strlen(picture))};
+}
+
+void append_screen_figure(std::string& out, double value, const FigureForm& f) {
+  const int decimals = f.decimals;
   // Both writings keep at most 9 decimals here: the pictures show at most 7.
   if (decimals > 8 || !std::isfinite(value)) {
     out += fixed_text(value, decimals);
     return;
   }
   const double magnitude = std::fabs(value);
-  if (form == ValueForm::PICTURE_DECIMALS) {
+  if (f.form == ValueForm::PICTURE_DECIMALS) {
     if (magnitude > kMarkedAbove || (value != 0 && magnitude < kMarkedBelow)) {
-      out.append(std::strlen(picture), magnitude > kMarkedAbove ? '<' : '>');
+      out.append(static_cast<std::size_t>(f.width), magnitude > kMarkedAbove ? '<' : '>');
       return;
     }
     if (value < 0) out.push_back('-');
     append_picture_decimals_shown(out, magnitude, decimals);
     return;
   }
-  if (form != ValueForm::TEN_DECIMALS) return;
+  if (f.form != ValueForm::TEN_DECIMALS) return;
   // "%.10lf" writes a minus for every negative value, also one that rounds to 0.
   const bool minus = std::signbit(value);
   if (minus) out.push_back('-');
-  append_ten_decimals_shown(out, magnitude, minus, static_cast<int>(std::strlen(picture)), decimals);
+  append_ten_decimals_shown(out, magnitude, minus, f.width, decimals);
 }
 
 std::string screen_figure(double value, const char* picture, ValueForm form) {
   std::string out;
-  append_screen_figure(out, value, picture, form);
+  append_screen_figure(out, value, figure_form(picture, form));
   return out;
 }
 

@@ -15,10 +15,18 @@
 
 namespace tarvelin::batch {
 
-// The figure as the screen's field of `picture` shows a value written in `form`
-// (ValueForm::TEN_DECIMALS or ValueForm::PICTURE_DECIMALS; any other form gives ""), appended
-// to out. Requires: a numeric picture.
-void append_screen_figure(std::string& out, double value, const char* picture, ValueForm form);
+// What the figure of a field needs of its picture: the value form (ValueForm::TEN_DECIMALS or
+// ValueForm::PICTURE_DECIMALS; any other form gives ""), the picture's decimals and its width.
+struct FigureForm {
+  ValueForm form = ValueForm::NONE;
+  int decimals = 0;
+  int width = 0;
+};
+FigureForm figure_form(const char* picture, ValueForm form);
+
+// The figure as the screen's field of `picture` shows a value written in `form`, appended to out.
+// Requires: a numeric picture.
+void append_screen_figure(std::string& out, double value, const FigureForm& form);
 std::string screen_figure(double value, const char* picture, ValueForm form);
 
 // The shortest decimal text that reads back as exactly the same double ("nan", "inf" for those).

@@ -97,6 +97,20 @@ std::string thirty_seconds(const char* text) {
 
 bool is_text_result(int item) { return item == ITEM_WHEN_ISSUED_TEXT || item == kHorizonRedemptionColumn; }
 
+// The screen's form of a column's figure: its item's picture, the dollar price's for the accrued
+// interest, the extension area's for the amounts.
+FigureForm form_of(int item) {
+  switch (item) {
+    case kPrincipalColumn: case kInterestColumn: case kTotalColumn: case kAtMaturityColumn:
+      return figure_form(kAmountPicture, ValueForm::PICTURE_DECIMALS);
+    case ITEM_ACCRUED_INTEREST: return figure_form(kPricePicture, ValueForm::TEN_DECIMALS);
+    case kHorizonReturnColumn: case kHorizonRedemptionColumn: return {};
+    default: break;
+  }
+  const ResultItemDef& def = result_item(item);
+  return def.form == ValueForm::TEXT || def.form == ValueForm::NONE ? FigureForm{} : figure_form(def.picture, def.form);
+}
+
 }  // namespace
 
 RowWriter::RowWriter(std::vector<std::string> input_names, bool extension, bool horizon,
@@ -105,6 +119,7 @@ RowWriter::RowWriter(std::vector<std::string> input_names, bool extension, bool 
   results_.assign(std::begin(kResultColumns), std::end(kResultColumns));
   if (extension) results_.insert(results_.end(), std::begin(kExtensionColumns), std::end(kExtensionColumns));
   if (horizon) results_.insert(results_.end(), std::begin(kHorizonColumns), std::end(kHorizonColumns));
+  for (const ResultColumn& c : results_) forms_.push_back(form_of(c.item));
 }
 
 std::vector<std::string> RowWriter::column_names() const {
@@ -124,23 +139,22 @@ void RowWriter::header(std::string& out) const {
   out += "\r\n";
 }
 
-bool RowWriter::figure_of(const RowFigures& f, int item, std::string& out) const {
+bool RowWriter::figure_of(const RowFigures& f, std::size_t column, std::string& out) const {
   if (!f.calculated) return false;
+  const int item = results_[column].item;
+  const FigureForm& form = forms_[column];
   const bool full = options_.full_precision;
-  const auto number = [&](double value, const char* picture, ValueForm form) {
+  const auto number = [&](double value) {
     if (full) append_shortest(out, value);
-    else append_screen_figure(out, value, picture, form);
+    else append_screen_figure(out, value, form);
     return true;
   };
   switch (item) {
-    case kPrincipalColumn: return f.extension && number(f.principal, kAmountPicture, ValueForm::PICTURE_DECIMALS);
-    case kInterestColumn:
-      return f.extension && f.cpntype != CPN_DISCOUNT && number(f.interest, kAmountPicture, ValueForm::PICTURE_DECIMALS);
-    case kTotalColumn:
-      return f.extension && f.cpntype != CPN_DISCOUNT && number(f.total, kAmountPicture, ValueForm::PICTURE_DECIMALS);
+    case kPrincipalColumn: return f.extension && number(f.principal);
+    case kInterestColumn: return f.extension && f.cpntype != CPN_DISCOUNT && number(f.interest);
+    case kTotalColumn: return f.extension && f.cpntype != CPN_DISCOUNT && number(f.total);
     case kAtMaturityColumn:
-      return f.extension && (f.cpntype == CPN_DISCOUNT || f.cpntype == CPN_AT_MATURITY) &&
-             number(f.at_maturity, kAmountPicture, ValueForm::PICTURE_DECIMALS);
+      return f.extension && (f.cpntype == CPN_DISCOUNT || f.cpntype == CPN_AT_MATURITY) && number(f.at_maturity);
     case kHorizonReturnColumn:
       if (!f.horizon) return false;
       if (full) append_shortest(out, f.horizon_result.percent);
@@ -150,9 +164,7 @@ bool RowWriter::figure_of(const RowFigures& f, int item, std::string& out) const
       if (!f.horizon) return false;
       out += f.horizon_result.redemption == std::string_view("(Call)") ? "Call" : "Maturity";
       return true;
-    case ITEM_ACCRUED_INTEREST:
-      return f.cpntype != CPN_DISCOUNT &&
-             number(f.items[item], kPricePicture, ValueForm::TEN_DECIMALS);
+    case ITEM_ACCRUED_INTEREST: return f.cpntype != CPN_DISCOUNT && number(f.items[item]);
     default: break;
   }
   if (!f.shown.test(static_cast<std::size_t>(item))) return false;
@@ -165,8 +177,7 @@ bool RowWriter::figure_of(const RowFigures& f, int item, std::string& out) const
     else out += thirty_seconds(f.items.price_32nds);
     return true;
   }
-  const ResultItemDef& def = result_item(item);
-  return number(f.items[item], def.picture, def.form);
+  return number(f.items[item]);
 }
 
 int RowWriter::result_item_of(std::string_view name) const {
@@ -177,7 +188,8 @@ int RowWriter::result_item_of(std::string_view name) const {
 
 std::string RowWriter::figure(const RowFigures& figures, int item) const {
   std::string out;
-  figure_of(figures, item, out);
+  for (std::size_t i = 0; i < results_.size(); ++i)
+    if (results_[i].item == item) figure_of(figures, i, out);
   return out;
 }
 
@@ -190,10 +202,10 @@ void RowWriter::row(std::string& out, const std::vector<std::string>& inputs, co
       if (i > 0) out.push_back(',');
       append_field(out, i < inputs.size() ? inputs[i] : kNone);
     }
-    for (const ResultColumn& c : results_) {
+    // Figures never hold a comma, a quote or a line end: they go out as they are.
+    for (std::size_t i = 0; i < results_.size(); ++i) {
       out.push_back(',');
-      figure_text.clear();
-      if (figures != nullptr && figure_of(*figures, c.item, figure_text)) append_field(out, figure_text);
+      if (figures != nullptr) figure_of(*figures, i, out);
     }
     out.push_back(',');
     append_field(out, error);
@@ -212,9 +224,10 @@ void RowWriter::row(std::string& out, const std::vector<std::string>& inputs, co
     key(input_names_[i]);
     append_json_string(out, inputs[i]);
   }
-  for (const ResultColumn& c : results_) {
+  for (std::size_t i = 0; i < results_.size(); ++i) {
+    const ResultColumn& c = results_[i];
     figure_text.clear();
-    if (figures == nullptr || !figure_of(*figures, c.item, figure_text)) continue;
+    if (figures == nullptr || !figure_of(*figures, i, figure_text)) continue;
     key(c.name);
     if (c.item == ITEM_WHEN_ISSUED_TEXT) out += "true";
     else if (!is_text_result(c.item) && is_json_number(figure_text)) out += figure_text;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/figure_text.h"
 #include "batch/row_pricing.h"
 
 namespace tarvelin::batch {
@@ -52,17 +53,20 @@ class RowWriter {
   // Every column name in output order.
   std::vector<std::string> column_names() const;
 
-  // The text of one result column of a priced row, empty when it does not apply.
+  // The text of the result column of an item of a priced row, empty when it does not apply or
+  // the writer has no such column.
   std::string figure(const RowFigures& figures, int item) const;
 
   // The result column of a name, or 0 when no result column bears it.
   int result_item_of(std::string_view name) const;
 
  private:
-  bool figure_of(const RowFigures& figures, int item, std::string& out) const;
+  // Appends the figure of result column `column` when it applies; false when it does not.
+  bool figure_of(const RowFigures& figures, std::size_t column, std::string& out) const;
 
   std::vector<std::string> input_names_;
   std::vector<ResultColumn> results_;
+  std::vector<FigureForm> forms_;  // the screen's form of each result column's figure
   OutputOptions options_;
 };
 

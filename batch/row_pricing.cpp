@@ -36,7 +36,13 @@ std::string one_line(const std::string& message) {
 }
 
 void price_record(SecurityRecord& record, const SecurityTypes& types, RowFigures& figures) {
-  figures = RowFigures{};
+  // Every figure a row shows is computed in its own run, so the item values of an earlier row are
+  // never read: only the flags start afresh.
+  figures.calculated = false;
+  figures.failure.clear();
+  figures.shown.reset();
+  figures.extension = false;
+  figures.horizon = false;
   types.refresh_conventions(record);
   const CheckResult check = check_security(record);
   if (!check.passed) {

@@ -30,8 +30,9 @@ struct RowFigures {
   HorizonReturn horizon_result;
 };
 
-// Prices the record. Requires: record read from a row or the database, its sectype in the table
-// or -1 (the check then reports the missing Security Type).
+// Prices the record into figures, which may hold an earlier row's: its flags start afresh and
+// every figure it marks is computed for this record. Requires: record read from a row or the
+// database, its sectype in the table or -1 (the check then reports the missing Security Type).
 void price_record(SecurityRecord& record, const SecurityTypes& types, RowFigures& figures);
 
 // A check's message on one line: its heading, then its lines joined by "; ".
