@@ -42,22 +42,11 @@ void append_scaled(std::string& out, uint64_t n, int decimals) {
   out.append(p, end);
 }
 
-// The whole number nearest to a * s, an exact half to the even one, for 0 <= a * s < 2^52: the
-// exact product is p + e with e = fma(a, s, -p), and e decides where p's rounding hid it.
-uint64_t nearest_scaled(double a, double s) {
-  const double p = a * s;
-  const double e = std::fma(a, s, -p);
-  const double whole = std::floor(p);
-  const double from_half = (p - whole) - 0.5;
-  auto n = static_cast<uint64_t>(whole);
-  const double side = from_half != 0 ? from_half : e;
-  if (side > 0 || (side == 0 && (n & 1) != 0)) ++n;
-  return n;
-}
-
-// floor(a * s) of the exact product, when its fraction is not within kNearWhole of a whole
-// number (where a decimal text of the product's value could round across it); false otherwise.
-bool floor_scaled(double a, double s, uint64_t& out) {
+// floor(a * s) of the exact product (p + e, e = fma(a, s, -p) being what p's rounding hid),
+// when its fraction lies clear of the whole numbers: at least kNearWhole above the floor and more
+// than `carry_margin` below the next whole number, where a decimal text of the value rounded at a
+// later digit could carry into the digits kept. False otherwise.
+bool floor_scaled(double a, double s, double carry_margin, uint64_t& out) {
   const double p = a * s;
   if (!(p < kExactLimit)) return false;
   const double e = std::fma(a, s, -p);
@@ -71,10 +60,14 @@ bool floor_scaled(double a, double s, uint64_t& out) {
     whole -= 1;
     fraction += 1;
   }
-  if (fraction < kNearWhole || fraction > 1 - kNearWhole) return false;
+  if (fraction < kNearWhole || fraction > 1 - carry_margin) return false;
   out = static_cast<uint64_t>(whole);
   return true;
 }
+
+// How close below a whole number a value scaled to `kept` decimals must come for its text with
+// `written` decimals to carry into the kept digits: half a unit of the last written decimal.
+double carry_margin(int kept, int written) { return 0.5 / kPowersOfTen[std::min(written - kept, 10)] + kNearWhole; }
 
 // The renderer's rounding of a decimal text: keep `decimals` decimals (padding with zeros) and
 // add one unit of the last when the next digit is 5 or more, carrying to the left, a carry out of
@@ -112,17 +105,13 @@ int digit_count(uint64_t n) {
 // picture's "9" cells show 0 for the rest.
 void append_ten_decimals_shown(std::string& out, double magnitude, bool minus, int width, int decimals) {
   const int sign = minus ? 1 : 0;
-  if (magnitude * kPowersOfTen[kTenDecimals] < kExactLimit) {
-    const uint64_t at_ten = nearest_scaled(magnitude, kPowersOfTen[kTenDecimals]);
-    const int integer_digits = digit_count(at_ten / kIntegerPowersOfTen[kTenDecimals]);
+  uint64_t q = 0;  // the value to decimals + 1 decimals, as the ten-decimal text has them
+  if (floor_scaled(magnitude, kPowersOfTen[decimals + 1], carry_margin(decimals + 1, kTenDecimals), q)) {
+    const int integer_digits = digit_count(q / kIntegerPowersOfTen[decimals + 1]);
     const int kept = std::clamp(width - sign - integer_digits - 1, 0, kTenDecimals);
-    uint64_t shown = 0;
-    if (kept > decimals) {
-      const uint64_t q = at_ten / kIntegerPowersOfTen[kTenDecimals - decimals - 1];
-      shown = q / 10 + (q % 10 >= 5 ? 1 : 0);
-    } else {
-      shown = at_ten / kIntegerPowersOfTen[kTenDecimals - kept] * kIntegerPowersOfTen[decimals - kept];
-    }
+    const uint64_t shown = kept > decimals ? q / 10 + (q % 10 >= 5 ? 1 : 0)
+                                           : q / kIntegerPowersOfTen[decimals + 1 - kept] *
+                                                 kIntegerPowersOfTen[decimals - kept];
     append_scaled(out, shown, decimals);
     return;
   }
@@ -136,7 +125,7 @@ void append_ten_decimals_shown(std::string& out, double magnitude, bool minus, i
 // num_to_text's text of a value, which rounds its 20-decimal text half up, as it is rendered.
 void append_picture_decimals_shown(std::string& out, double magnitude, int decimals) {
   uint64_t q = 0;
-  if (floor_scaled(magnitude, kPowersOfTen[decimals + 1], q)) {
+  if (floor_scaled(magnitude, kPowersOfTen[decimals + 1], carry_margin(decimals + 1, kNumToTextDecimals), q)) {
     append_scaled(out, q / 10 + (q % 10 >= 5 ? 1 : 0), decimals);
     return;
   }

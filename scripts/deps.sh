@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make libncurses-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev tmux python3 sqlite3 locales)
+          clang libclang-rt-14-dev tmux python3 sqlite3 locales libcli11-dev nlohmann-json3-dev)
 
 missing=()
 for p in "${packages[@]}"; do
