@@ -62,17 +62,17 @@ TEST_F(RowMappingTest, SecurityTypeCarriesItsConventionsAsOnTheScreen) {
                         {"1 US Treas, Can, Jap, Samuri Note/Bond", 1}};
   for (const Case& c : cases) {
     ASSERT_TRUE(read({"security_type"}, {c.value})) << c.value << ": " << fault.reason;
-    EXPECT_EQ(record.sectype, c.sectype) << c.value;
+    EXPECT_EQ(+record.sectype, c.sectype) << c.value;
   }
   ASSERT_TRUE(read({"security_type"}, {"4"}));
-  EXPECT_EQ(record.cpntype, CPN_AT_MATURITY);
-  EXPECT_EQ(record.acctbasis, BASIS_30_360);
-  EXPECT_EQ(record.yldmethod, YLD_G33);
-  EXPECT_EQ(record.roundmeth, ROUND_TRUNCATE);
-  EXPECT_EQ(record.pricedigit, 3);
-  EXPECT_EQ(record.cuponperyr, 0);
+  EXPECT_EQ(+record.cpntype, CPN_AT_MATURITY);
+  EXPECT_EQ(+record.acctbasis, BASIS_30_360);
+  EXPECT_EQ(+record.yldmethod, YLD_G33);
+  EXPECT_EQ(+record.roundmeth, ROUND_TRUNCATE);
+  EXPECT_EQ(+record.pricedigit, 3);
+  EXPECT_EQ(+record.cuponperyr, 0);
   ASSERT_TRUE(read({"security_type"}, {"D"}));
-  EXPECT_EQ(record.cuponperyr, 1) << "annual coupons";
+  EXPECT_EQ(+record.cuponperyr, 1) << "annual coupons";
 }
 
 TEST_F(RowMappingTest, ColumnsAfterTheTypeOverrideItsChoices) {
@@ -80,11 +80,11 @@ TEST_F(RowMappingTest, ColumnsAfterTheTypeOverrideItsChoices) {
   ASSERT_TRUE(read({"yield_method", "coupons_per_year", "security_type", "trade_basis", "horizon_basis", "par_method"},
                    {"us treas", "12", "3", "price-32nd", "2", "INTEREST BEARING"}))
       << fault.reason;
-  EXPECT_EQ(record.yldmethod, YLD_US_TREAS);
-  EXPECT_EQ(record.cuponperyr, 12);
-  EXPECT_EQ(record.tradebasis, BASIS_PRICE_32NDS);
-  EXPECT_EQ(record.hrznbasis, BASIS_YIELD);
-  EXPECT_EQ(record.partype, PAR_INTEREST_BEARING);
+  EXPECT_EQ(+record.yldmethod, YLD_US_TREAS);
+  EXPECT_EQ(+record.cuponperyr, 12);
+  EXPECT_EQ(+record.tradebasis, BASIS_PRICE_32NDS);
+  EXPECT_EQ(+record.hrznbasis, BASIS_YIELD);
+  EXPECT_EQ(+record.partype, PAR_INTEREST_BEARING);
 }
 
 TEST_F(RowMappingTest, DatesInBothFormsAndAnyYearTheDayCountsHold) {
@@ -92,13 +92,13 @@ TEST_F(RowMappingTest, DatesInBothFormsAndAnyYearTheDayCountsHold) {
                    {"2008-01-01", "2117-02-28", "01-02-55", " 12-31-76 "}))
       << fault.reason;
   EXPECT_EQ(std::string(record.settle, 6), "080101");
-  EXPECT_EQ(record.dsettle_y, 2008);
-  EXPECT_EQ(record.dmaturity_y, 2117) << "a four-digit year stands beyond the two-digit window";
+  EXPECT_EQ(+record.dsettle_y, 2008);
+  EXPECT_EQ(+record.dmaturity_y, 2117) << "a four-digit year stands beyond the two-digit window";
   EXPECT_EQ(std::string(record.maturity, 6), "170228");
-  EXPECT_EQ(record.dissue_y, 2055) << "MM-DD-YY in the window 1976 to 2075";
-  EXPECT_EQ(record.dissue_m, 1);
-  EXPECT_EQ(record.dissue_d, 2);
-  EXPECT_EQ(record.dcalldate_y, 1976) << "blanks around a value are ignored";
+  EXPECT_EQ(+record.dissue_y, 2055) << "MM-DD-YY in the window 1976 to 2075";
+  EXPECT_EQ(+record.dissue_m, 1);
+  EXPECT_EQ(+record.dissue_d, 2);
+  EXPECT_EQ(+record.dcalldate_y, 1976) << "blanks around a value are ignored";
   ASSERT_TRUE(read({"settlement", "maturity"}, {"2008-01-01", ""}));
   EXPECT_FALSE(date_given(record.maturity)) << "an empty column leaves the date not given";
 }
@@ -145,13 +145,14 @@ TEST_F(RowMappingTest, RefusesEachBadValueWithItsFieldAndReason) {
   }
 }
 
+// The record is packed: its fields are compared by value (unary +), never bound to a reference.
 TEST_F(RowMappingTest, NumbersAtTheEdgesOfTheirFields) {
   ASSERT_TRUE(read({"coupon", "trade_value", "par", "concession"}, {"-9999.999", "9999.9999999", "9999999.99999", ".5"}))
       << fault.reason;
-  EXPECT_EQ(record.coupon, -9999.999);
-  EXPECT_EQ(record.tradevalue, 9999.9999999);
-  EXPECT_EQ(record.paramt, 9999999.99999);
-  EXPECT_EQ(record.concession, 0.5);
+  EXPECT_EQ(+record.coupon, -9999.999);
+  EXPECT_EQ(+record.tradevalue, 9999.9999999);
+  EXPECT_EQ(+record.paramt, 9999999.99999);
+  EXPECT_EQ(+record.concession, 0.5);
 }
 
 // A record written as a row of every column reads back byte for byte: the codes as names, the
