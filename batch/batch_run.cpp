@@ -1,7 +1,5 @@
 #include "batch/batch_run.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -10,6 +8,7 @@
 #include "batch/calc_ticket.h"
 #include "batch/csv_reader.h"
 #include "batch/input_columns.h"
+#include "batch/input_records.h"
 #include "batch/ordered_pool.h"
 #include "batch/progress_line.h"
 #include "batch/record_row.h"
@@ -21,7 +20,6 @@ namespace tarvelin::batch {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 1 << 20;
 // A chunk holds about a thousand rows of a typical file: small enough that the chunks in flight
 // stay within a few megabytes, large enough that handing them over costs nothing.
 constexpr std::size_t kChunkBytes = 256 << 10;
@@ -133,112 +131,6 @@ int finish_run(std::FILE* out, std::FILE* errors, const Emitter& emitter, const 
     return kExitUsageOrFile;
   }
   return tally.failed == 0 ? kExitAllPriced : kExitSomeFailed;
-}
-
-// The input, read a block at a time into a window that keeps the unread part.
-class InputWindow {
- public:
-  explicit InputWindow(std::FILE* in) : in_(in) {}
-
-  // Reads one more block; false at the end of the input (or a read error, which error() tells).
-  bool read_more() {
-    if (at_end_) return false;
-    if (pos_ > 0) {
-      text_.erase(0, pos_);
-      pos_ = 0;
-    }
-    const std::size_t old = text_.size();
-    text_.resize(old + kReadBlock);
-    const std::size_t n = std::fread(text_.data() + old, 1, kReadBlock, in_);
-    text_.resize(old + n);
-    consumed_ += n;
-    if (n < kReadBlock) at_end_ = true;
-    return n > 0;
-  }
-
-  std::string_view text() const { return text_; }
-  std::size_t pos() const { return pos_; }
-  void advance_to(std::size_t pos) { pos_ = pos; }
-  bool at_end() const { return at_end_; }
-  bool error() const { return std::ferror(in_) != 0; }
-  std::size_t consumed() const { return consumed_; }
-
- private:
-  std::FILE* in_;
-  std::string text_;
-  std::size_t pos_ = 0;
-  std::size_t consumed_ = 0;
-  bool at_end_ = false;
-};
-
-// Splits the input into records: finds the next one, reading more as needed. A record that runs
-// on beyond the length limit is handed out as a fault, and reading goes on at the next line.
-class RecordSource {
- public:
-  explicit RecordSource(InputWindow& input, int first_line) : input_(input), line_(first_line) {}
-
-  // The next non-empty record, its text valid until the next call; false at the end.
-  bool next(std::string_view& record, int& line, const char*& fault) {
-    for (;;) {
-      RecordSpan span;
-      fault = nullptr;
-      if (next_record(input_.text(), input_.pos(), input_.at_end(), span)) {
-        line = line_;
-        line_ += span.lines;
-        input_.advance_to(span.next);
-        if (span.begin == span.end) continue;  // an empty line holds no record
-        record = input_.text().substr(span.begin, span.end - span.begin);
-        return true;
-      }
-      if (input_.text().size() - input_.pos() > kMaxRecordBytes) {
-        line = line_;
-        fault = "the record runs on for more than 1048576 bytes (a quote not closed?); reading goes on at the next line";
-        skip_line();
-        return true;
-      }
-      if (!input_.read_more() && input_.text().size() == input_.pos()) return false;
-    }
-  }
-
- private:
-  void skip_line() {
-    for (;;) {
-      const std::size_t lf = input_.text().find('\n', input_.pos());
-      if (lf != std::string_view::npos) {
-        input_.advance_to(lf + 1);
-        ++line_;
-        return;
-      }
-      input_.advance_to(input_.text().size());
-      if (!input_.read_more()) return;
-    }
-  }
-
-  InputWindow& input_;
-  int line_;
-};
-
-std::size_t input_size(std::FILE* in) {
-  struct stat st {};
-  if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode)) return static_cast<std::size_t>(st.st_size);
-  return 0;
-}
-
-// Skips a byte-order mark and, in a calc ticket, everything before its CSV rows. Returns the line
-// the CSV rows begin on, or 0 for a ticket without them.
-int skip_preamble(InputWindow& input) {
-  while (input.text().size() < kReadBlock && input.read_more()) {
-  }
-  std::size_t pos = 0;
-  if (input.text().substr(0, kByteOrderMark.size()) == kByteOrderMark) pos = kByteOrderMark.size();
-  std::size_t after = 0;
-  int lines = 0;
-  if (skip_ticket_preamble(input.text().substr(pos), after, lines)) {
-    if (after == std::string_view::npos) return 0;
-    pos += after;
-  }
-  input.advance_to(pos);
-  return lines + 1;
 }
 
 }  // namespace
