@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/keys.h"
@@ -50,6 +51,14 @@ bool is_ending_key(int key) {
 
 bool contains(std::initializer_list<int> list, int key) {
   return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+// The ending keys of the field_input call in progress. An Alt-letter key is never typed into a
+// field: it ends editing when that call lists it (a command of the form), and is refused otherwise.
+std::initializer_list<int> listed_ending_keys;
+
+bool listed_command_key(int key) {
+  return key >= keys::AltA && key < keys::Alt1 && contains(listed_ending_keys, key);
 }
 
 // One run of the standard editor over one field. The text is edited in `text_`; the field's
@@ -295,7 +304,7 @@ int Editor::run() {
     first = false;
     if (key == '-' && numeric() && sign_allowed_) {
       negative_ = !negative_;
-    } else if (is_ending_key(key)) {
+    } else if (is_ending_key(key) || listed_command_key(key)) {
       ended_ = true;
       end_key_ = key;
     } else if (key == keys::F1) {
@@ -327,7 +336,7 @@ int Editor::run() {
     }
   }
   if (numeric() && text_.empty()) text_.assign(1, '0');
-  paint(field_.show_palette, is_ending_key(end_key_));
+  paint(field_.show_palette, is_ending_key(end_key_) || listed_command_key(end_key_));
   store_text(field_, text_);
   pic_restore_sign(field_, negative_);
   remove_mouse_regions("INPUT");
@@ -346,6 +355,11 @@ void show_help(int topic) {
 }
 
 int field_input(FieldDescriptor& field, std::initializer_list<int> ending_keys) {
+  const std::initializer_list<int> outer_keys = std::exchange(listed_ending_keys, ending_keys);
+  struct Restore {
+    std::initializer_list<int> keys;
+    ~Restore() { listed_ending_keys = keys; }
+  } restore{outer_keys};
   if (field.on_entry && field.on_entry(field) == 0) {
     last_key = keys::Esc;
     return keys::Esc;

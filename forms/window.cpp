@@ -276,6 +276,14 @@ Cell cell_w(int row, int column) {
   return w->cells[static_cast<std::size_t>((row - 1) * w->width + column - 1)];
 }
 
+Cell screen_cell(int row, int column) {
+  auto& s = window_stack();
+  if (!s.console || row < 1 || row > s.rows || column < 1 || column > s.columns) return Cell{};
+  std::vector<Cell> composed(static_cast<std::size_t>(s.columns));
+  compose_row(row, composed);
+  return composed[static_cast<std::size_t>(column - 1)];
+}
+
 void cursor_w(int row, int column) {
   auto& s = window_stack();
   if (!s.console || !s.current) return;

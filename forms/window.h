@@ -91,6 +91,10 @@ void border_w(int style, int palette);
 // The cell of the current window at (row, column); a blank in palette 1 outside it.
 Cell cell_w(int row, int column);
 
+// The cell the whole screen shows at (row, column) once it is brought up to date: the live windows
+// composed bottom up, each with its key bar; a blank outside the screen or before init_w.
+Cell screen_cell(int row, int column);
+
 // Places the console cursor on a cell of the current window.
 void cursor_w(int row, int column);
 // Shows (1) or hides (0) the cursor, or (-1) restores its visibility as `init_w` found it;

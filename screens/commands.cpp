@@ -17,6 +17,7 @@
 #include "screens/run_state.h"
 #include "screens/security_screen.h"
 #include "screens/shown_figures.h"
+#include "screens/ticket_command.h"
 #include "store/record_file.h"
 #include "types/security_types.h"
 #include "types/types_file.h"
@@ -86,6 +87,7 @@ void dispatch_command(int key) {
     case keys::F8: extension_command(); break;
     case keys::F9: conventions_command(); break;
     case keys::F10: clear_command(); break;
+    case keys::alt('p'): ticket_command(); break;
     case keys::F2: case keys::F4: case keys::F5: case keys::PgUp: case keys::PgDn:
     case keys::CtrlPgUp: case keys::CtrlPgDn: case keys::CtrlHome: case keys::CtrlEnd:
       security_command(key);

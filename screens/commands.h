@@ -4,8 +4,8 @@
 // horizon area (F7) and the extension (F8) come from the results, horizon and extension areas;
 // Save (F2), Delete (F4), Load (F5) and the browse keys from the security database commands
 // (security_screen.h); Conventions (F9) runs the security types screen and reloads the types
-// table; help (F1) is the help viewer's, reached from field entry. Everything works on the run
-// state (run_state.h); nothing throws.
+// table; help (F1) is the help viewer's, reached from field entry; the calc ticket (Alt-P) comes
+// from ticket_command.h. Everything works on the run state (run_state.h); nothing throws.
 #pragma once
 
 namespace tarvelin {

@@ -8,19 +8,9 @@
 // driver under their numbers.
 #pragma once
 
-#include "engine/item_values.h"
-#include "engine/security_record.h"
+#include "engine/extension_amounts.h"
 
 namespace tarvelin {
-
-// The amounts for the record's par amount (paramt, thousands of face) from the results in items:
-// the principal, the accrued interest, their total, and the amount at maturity (the face value
-// with its discount interest for an interest-bearing discount security, the discount earned for
-// other discount securities, the interest paid at maturity for an interest-at-maturity one).
-double extension_principal(const SecurityRecord& record, const ResultItems& items);
-double extension_interest(const SecurityRecord& record, const ResultItems& items);
-double extension_total(const SecurityRecord& record, const ResultItems& items);
-double extension_at_maturity(const SecurityRecord& record, const ResultItems& items);
 
 // The form of the extension area for a coupon type: 5, 6 or 7.
 int extension_form_number(int cpntype);

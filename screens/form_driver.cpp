@@ -156,7 +156,7 @@ void run_field_input(FieldDescriptor& field) {
   switch (selected->ending) {
     case EndingKeys::MAIN:
       field_input(field, {Tab, CtrlLeft, CtrlRight, Up, Down, CtrlHome, CtrlEnd, PgUp, CtrlPgUp, PgDn,
-                          CtrlPgDn, F2, F4, F5, F6, F7, F8, F9, F10, MRelease, Esc});
+                          CtrlPgDn, F2, F4, F5, F6, F7, F8, F9, F10, alt('p'), MRelease, Esc});
       break;
     case EndingKeys::EXTENSION: field_input(field, {Esc}); break;
     case EndingKeys::HORIZON: field_input(field, {Tab, Up, Down, MRelease, Esc}); break;

@@ -37,7 +37,7 @@ struct FieldLink {
 
 // Which keys end a field of a form, besides Enter (which always does).
 enum class EndingKeys {
-  MAIN,       // forms 1 to 4: the cursor keys, the browse keys, F2, F4 to F10, mouse release, Esc
+  MAIN,       // forms 1 to 4: the cursor keys, the browse keys, F2, F4 to F10, Alt-P, mouse release, Esc
   EXTENSION,  // forms 5 to 7: Esc
   HORIZON,    // form 8: Tab, Up, Down, mouse release, Esc
   FILE_AREA,  // forms 9, 11, 12: Tab, Ctrl-Left, Ctrl-Right, Up, Down, Esc

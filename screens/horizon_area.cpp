@@ -8,7 +8,7 @@
 #include "forms/window.h"
 #include "screens/area_fields.h"
 #include "screens/form_driver.h"
-#include "screens/horizon_return.h"
+#include "engine/horizon_return.h"
 #include "screens/main_fields.h"
 #include "screens/main_screen.h"
 #include "screens/results_area.h"

@@ -5,7 +5,8 @@ set -euo pipefail
 
 # The Debian package needs dpkg-dev (dpkg-shlibdeps) and file; the man pages are checked with groff.
 packages=(cmake g++ make libncurses-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev tmux python3 sqlite3 locales dpkg-dev file groff-base gzip git)
+          clang libclang-rt-14-dev tmux python3 sqlite3 locales dpkg-dev file groff-base gzip git
+          libcli11-dev nlohmann-json3-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,7 +9,7 @@ add_library(tarvelin_help_compiler STATIC
 target_include_directories(tarvelin_help_compiler PUBLIC ${PROJECT_SOURCE_DIR})
 
 add_executable(help_compiler ${CMAKE_CURRENT_LIST_DIR}/help_compiler/main.cpp)
-target_link_libraries(help_compiler PRIVATE tarvelin_help_compiler tarvelin_forms)
+target_link_libraries(help_compiler PRIVATE tarvelin_help_compiler tarvelin_pictures)
 # A build tool stays out of the program's runtime folder.
 set_target_properties(help_compiler PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 

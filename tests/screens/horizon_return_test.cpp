@@ -1,6 +1,6 @@
 // The return to a horizon date: the worked Treasury bill, a coupon bond held between two coupon
 // dates, the redemption case in the text, the horizon checks, and the purchase values put back.
-#include "screens/horizon_return.h"
+#include "engine/horizon_return.h"
 
 #include "engine/result_items.h"
 #include "tests/screens/results_fixture.h"

@@ -1,4 +1,4 @@
-#include "screens/horizon_return.h"
+#include "engine/horizon_return.h"
 
 #include <cstdio>
 

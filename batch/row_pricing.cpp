@@ -1,0 +1,69 @@
+#include "batch/row_pricing.h"
+
+#include "engine/extension_amounts.h"
+#include "engine/result_items.h"
+#include "engine/validation.h"
+
+namespace tarvelin::batch {
+
+namespace {
+
+// The lines of a check's message after its heading begin so.
+constexpr std::string_view kMessageLine = "\n  ";
+
+void mark_shown(const ResultRun& run, RowFigures& figures) {
+  figures.shown.reset();
+  for (int i = 0; i < run.count; ++i) {
+    const ResultCell& cell = run.cells[static_cast<std::size_t>(i)];
+    if (cell.form != ValueForm::NONE && cell.value_row > 0) figures.shown.set(static_cast<std::size_t>(cell.item));
+  }
+}
+
+}  // namespace
+
+std::string one_line(const std::string& message) {
+  std::string out;
+  std::size_t at = 0;
+  bool first = true;
+  for (;;) {
+    const std::size_t next = message.find(kMessageLine, at);
+    out.append(message, at, next == std::string::npos ? std::string::npos : next - at);
+    if (next == std::string::npos) return out;
+    out += first ? " " : "; ";
+    first = false;
+    at = next + kMessageLine.size();
+  }
+}
+
+void price_record(SecurityRecord& record, const SecurityTypes& types, RowFigures& figures) {
+  // Every figure a row shows is computed in its own run, so the item values of an earlier row are
+  // never read: only the flags start afresh.
+  figures.calculated = false;
+  figures.failure.clear();
+  figures.shown.reset();
+  figures.extension = false;
+  figures.horizon = false;
+  types.refresh_conventions(record);
+  const CheckResult check = check_security(record);
+  if (!check.passed) {
+    figures.failure = one_line(check.message);
+    return;
+  }
+  mark_shown(run_results(record, figures.items, true), figures);
+  figures.calculated = true;
+  figures.cpntype = record.cpntype;
+  if (record.paramt != 0) {
+    figures.extension = true;
+    figures.principal = extension_principal(record, figures.items);
+    figures.interest = extension_interest(record, figures.items);
+    figures.total = extension_total(record, figures.items);
+    figures.at_maturity = extension_at_maturity(record, figures.items);
+  }
+  if (date_given(record.horizon)) {
+    figures.horizon_result = horizon_return(record, figures.items);
+    figures.horizon = figures.horizon_result.computed;
+    if (!figures.horizon) figures.failure = one_line(figures.horizon_result.message);
+  }
+}
+
+}  // namespace tarvelin::batch
