@@ -239,7 +239,7 @@ double item_be_yield(const SecurityRecord& r, ResultItems& it) {
   if (half_year >= DSR) return 100 * simple_yield_from_price(DSR, year, price, RV);
   const CalDate S = effective_settlement(r);
   const CalDate Q = sched(S, R, -2, true);
-  return 100 * single_payment_yield(count_periods(S, Q, 2), actual_days(Q, R), year, price);
+  return 100 * single_payment_yield(count_periods(S, Q, 2, S), actual_days(Q, R), year, price);
 }
 
 double item_cde_yield(const SecurityRecord& r, ResultItems& it) {
