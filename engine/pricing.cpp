@@ -235,11 +235,11 @@ PeriodicForm periodic_form(const SecurityRecord& r, const ResultItems& it, Redem
   PeriodicForm form;
   if (to == Redemption::CALL) {
     form.terms = base_terms(r, it, r.callprice);
-    const CalDate K = call_date(r);
-    if (date_after(sched(it.date(ITEM_LAST_CPN_DATE), K, -f, false), S)) {
     // Several periods when the coupon date before the call, in the security's own schedule, is
     // after settlement. (A call date at a month end in a schedule not kept on month ends has the
     // schedule's own date before it, not the previous month end.)
+    const CalDate K = call_date(r);
+    if (date_after(sched(it.date(ITEM_LAST_CPN_DATE), K, -f, false), S)) {
       form.several = true;
       form.terms.N = it[ITEM_N_TO_CALL];
       form.terms.PLM = 0;
