@@ -174,8 +174,10 @@ PriceValue price_function(double y, const double* t) {
     H1 = coupon * d.annuity_d1(N - 1) - K * last * d.v(last + 1);
     simple_periods = TF;
   } else {
-    // A long first coupon: only the fraction of the first period is simple interest.
-    const double r = TF > 1 ? 1 : 0;
+    // A long first coupon: only the fraction of the first period is simple interest. Settled a
+    // whole period or more before the first coupon (TF exactly 1 included, on the last day of the
+    // fraction) the whole periods are discounted one period further, as the price does.
+    const double r = TF >= 1 ? 1 : 0;
     const double frac_fc = FC - std::trunc(FC);
     simple_periods = TF - std::trunc(TF);
     const double last = N + LF + r - 1;
