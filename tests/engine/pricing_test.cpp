@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/measure_items.h"
 #include "tests/engine/security_fixture.h"
@@ -10,7 +12,9 @@
 namespace tarvelin {
 namespace {
 
+using testing::calendar_date;
 using testing::Security;
+using testing::shown;
 
 // Prices before concession and rounding (price_to_maturity from the trade yield), and yields from
 // a given price; each expected value is a worked example at the digits it was given to.
@@ -85,6 +89,95 @@ TEST(YieldFromPrice, ExactInverseInTheLastPeriods) {
     back.price(it[ITEM_PRICE_TO_MATURITY]);
     EXPECT_NEAR(back.run()[ITEM_YIELD], 5.3 * (b.r.coupon == 6) + 4.05 * (b.r.coupon != 6), 1e-9);
   }
+}
+
+// Sweeps of price -> yield -> price over grids of securities, yields from -2 % to 40 %.
+
+// The price of a periodic security at an annual yield in percent, to maturity, by the form the
+// calculation chose.
+double price_at(const PeriodicForm& form, int freq, double annual_percent) {
+  return periodic_price(form, annual_percent / (100.0 * freq));
+}
+
+// Price -> yield -> price by the security's own form, for every yield of the grid.
+void expect_round_trips(const Security& s, const std::vector<double>& yields,
+                        const std::string& what) {
+  const ResultItems it = s.run();
+  const PeriodicForm form = periodic_form(s.r, it, Redemption::MATURITY);
+  const int f = s.r.cuponperyr;
+  for (double y : yields) {
+    const double P = price_at(form, f, y);
+    const double solved = periodic_yield(form, P) * f * 100;
+    ASSERT_NEAR(price_at(form, f, solved), P, 1.5e-8)
+        << what << " yield " << y << " price " << P << " solved " << solved;
+  }
+}
+
+TEST(YieldFromPrice, RoundTripSweep) {
+  const std::vector<double> yields = {-2, -0.5, 0.5, 4, 9, 15, 25, 40};
+  const char* settles[] = {"080215", "080229", "080331"};  // between coupons and at month ends
+  const char* maturities[] = {"090315", "110331", "180930", "300228", "480815"};
+  for (double coupon : {0.0, 5.75, 15.0})
+    for (int f : {1, 2, 4, 12})
+      for (int basis : {BASIS_ACT_ACT, BASIS_30_360})
+        for (const char* settle : settles)
+          for (const char* maturity : maturities) {
+            Security s = Security::periodic(basis, YLD_SIA, f, coupon).settle(settle).maturity(maturity);
+            expect_round_trips(s.yield(5), yields,
+                               "coupon " + std::to_string(coupon) + " freq " + std::to_string(f) +
+                                   " basis " + std::to_string(basis) + " " + settle + " to " + maturity);
+          }
+}
+
+TEST(YieldFromPrice, ZeroCouponsAtEveryFrequency) {
+  for (int f : {1, 2, 3, 4, 6, 12})
+    for (int basis : {BASIS_ACT_ACT, BASIS_30_360})
+      for (const char* maturity : {"150515", "500515"})
+        for (double price : {20.0, 64.25, 99.0, 103.0}) {
+          const int years = maturity[0] == '1' ? 5 : 40;
+          const std::string what = "freq " + std::to_string(f) + " basis " + std::to_string(basis) +
+                                   " maturity " + maturity + " price " + std::to_string(price);
+          // On a coupon date the discount exponents are whole: the yield has a closed form.
+          Security on = Security::periodic(basis, YLD_SIA, f, 0).settle("100515").maturity(maturity);
+          const double N = years * f;
+          EXPECT_NEAR(on.price(price).run()[ITEM_YIELD], 100 * f * (std::pow(100 / price, 1 / N) - 1), 1e-7)
+              << what;
+          // Between coupon dates: the yield prices back to the price.
+          Security off = Security::periodic(basis, YLD_SIA, f, 0).settle("100601").maturity(maturity);
+          off.price(price);
+          const ResultItems it = off.run();
+          const PeriodicForm form = periodic_form(off.r, it, Redemption::MATURITY);
+          EXPECT_NEAR(price_at(form, f, it[ITEM_YIELD]), price, 1e-8) << what;
+          EXPECT_NE(it[ITEM_YIELD], 0) << what;
+        }
+}
+
+TEST(YieldFromPrice, TreasuryLongFirstCouponAroundTheEndOfItsFraction) {
+  // A note issued 3 December 1990 with its first coupon on 15 August 1991: the long first period's
+  // fraction ends on 15 February 1991. The day before, the day and the day after: the yield from
+  // the price of a yield of 8 % is 8 % again.
+  for (const char* settle : {"910214", "910215", "910216"}) {
+    Security s = Security::periodic(BASIS_ACT_ACT, YLD_US_TREAS, 2, 7.875)
+                     .issue("901203").first_coupon("910815").settle(settle).maturity("960215").yield(8);
+    Security at_price = s;
+    at_price.price(s.run()[ITEM_PRICE_TO_MATURITY]);
+    EXPECT_NEAR(at_price.run()[ITEM_YIELD], 8, 1e-8) << settle;
+  }
+  // Long first coupons from several issue dates, settled through the first period (a settlement
+  // before issue is a when-issued trade).
+  const std::vector<double> yields = {-1, 2, 8, 15, 30};
+  std::vector<CalDate> settles = {calendar_date(1991, 2, 14), calendar_date(1991, 2, 15)};
+  for (int day = 0; day < 240; day += 7) {
+    CalDate settle = add_months(calendar_date(1990, 9, 16), day / 30);
+    settle.day = static_cast<int16_t>(1 + day % 28);
+    settles.push_back(settle);
+  }
+  for (const char* issue : {"900916", "901001", "901115", "901203", "910110"})
+    for (const CalDate& S : settles) {
+      Security s = Security::periodic(BASIS_ACT_ACT, YLD_US_TREAS, 2, 7.875)
+                       .issue(issue).first_coupon("910815").settle(S).maturity("960215").yield(8);
+      expect_round_trips(s, yields, std::string("issue ") + issue + " settle " + shown(S));
+    }
 }
 
 TEST(RoundPrice, RoundAndTruncate) {
