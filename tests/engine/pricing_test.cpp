@@ -235,6 +235,11 @@ TEST(ForcedPar, TradeAtTheCoupon) {
   EXPECT_NE(s.run()[ITEM_YIELD], 7);
 }
 
+// Coupon 8, Act/Act, settled on the coupon date 1 January 2008, maturing 1 January 2016.
+Security coupon_date_bond_at_price(double price) {
+  return Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 8).settle("080101").maturity("160101").price(price);
+}
+
 TEST(BasisPointValue, WorkedExamples) {
   // 30/360 bond at 6.5, rounding to 10 digits.
   ResultItems bond = Security::periodic(BASIS_30_360, YLD_SIA, 2, 5.75)
@@ -249,6 +254,37 @@ TEST(BasisPointValue, WorkedExamples) {
   ResultItems coarse = Security::periodic(BASIS_30_360, YLD_SIA, 2, 5.75)
                            .settle("080215").maturity("080515").yield(6.5).rounding(ROUND_HALF_UP, 0).run();
   EXPECT_EQ(coarse[ITEM_BP_VALUE], 0);
+}
+
+TEST(BasisPointValue, TheConcessionIsNotAPriceChange) {
+  // Quoted at 99.875 with a concession of 0.125 the dollar price is 99.75 and the yield that of
+  // 99.75. The value of one basis point is the price change for one basis point of yield at the
+  // same concession: that of the bond quoted at 99.75 without one, about $580 a million; counting
+  // the concession added its $1,250.
+  Security quoted = coupon_date_bond_at_price(99.875);
+  quoted.r.concession = 0.125;
+  const ResultItems with = quoted.run();
+  const ResultItems net = coupon_date_bond_at_price(99.75).run();
+  EXPECT_DOUBLE_EQ(with[ITEM_DOLLAR_PRICE], 99.75);
+  EXPECT_DOUBLE_EQ(with[ITEM_YIELD], net[ITEM_YIELD]);
+  EXPECT_DOUBLE_EQ(with[ITEM_BP_VALUE], net[ITEM_BP_VALUE]);
+  EXPECT_NEAR(with[ITEM_BP_VALUE], 580.56, 0.005);
+  // At a yield the concession comes off both prices, so it cancels: the value is that of the
+  // price change at the quoted yield.
+  Security at_yield = Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 8).settle("080101").maturity("160101").yield(9);
+  const double plain = at_yield.run()[ITEM_BP_VALUE];
+  at_yield.r.concession = 0.125;
+  EXPECT_NEAR(at_yield.run()[ITEM_BP_VALUE], plain, 1e-6);
+  // Interest at maturity quoted at a price with a concession: the same rule.
+  Security cd = Security::money_market(CPN_AT_MATURITY, BASIS_ACT_360, 6).issue("080101").settle("080301")
+                    .maturity("090101").price(100.5);
+  cd.r.concession = 0.25;
+  const ResultItems cd_with = cd.run();
+  cd.r.concession = 0;
+  cd.price(100.25);
+  const ResultItems cd_net = cd.run();
+  EXPECT_NEAR(cd_with[ITEM_BP_VALUE], cd_net[ITEM_BP_VALUE], 1e-6);
+  EXPECT_LT(cd_with[ITEM_BP_VALUE], 100);  // 0.84 years: about $85, not $2,585
 }
 
 TEST(MoneyMarketFormulas, Inverses) {
