@@ -72,9 +72,13 @@ double item_begin_date(const SecurityRecord& r, ResultItems& it) {
   // In an odd last period interest runs from the last full coupon.
   if (date_given(r.lastfulcpn) && !date_before(settle_date(r), last_full_coupon_date(r)))
     return num(last_full_coupon_date(r));
-  // Before the first coupon (or with none given) interest runs from issue.
-  if (date_given(r.issue) && (!date_given(r.firstcupon) || date_before(S, first_coupon_date(r))))
-    return num(issue_date(r));
+  // Before the first coupon interest runs from issue: the first coupon date given, or else the
+  // first one the schedule gives after issue. From that coupon on it runs from the previous one.
+  if (date_given(r.issue)) {
+    const CalDate first = date_given(r.firstcupon) ? first_coupon_date(r)
+                                                   : sched(L, issue_date(r), r.cuponperyr, false);
+    if (date_before(S, first)) return num(issue_date(r));
+  }
   return num(previous);
 }
 

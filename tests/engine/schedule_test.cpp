@@ -62,13 +62,41 @@ TEST(ScheduleItems, OddShortFirstCouponAccruesFromIssue) {
   EXPECT_EQ(t[ITEM_DSN], 110);  // 136 days from issue to 1 March, 26 accrued
 }
 
-TEST(ScheduleItems, IssueWithoutCouponDatesIsTheBeginDate) {
-  for (int method : {YLD_FORCED_PAR, YLD_SIA, YLD_US_TREAS}) {
-    // Settled well past the first schedule date: interest still runs from issue.
-    ResultItems it = Security::periodic(BASIS_30_360, method, 2, 6)
-                         .issue("070301").settle("080610").maturity("171115").yield(6).run();
-    EXPECT_EQ(it[ITEM_BEGIN_DATE], 20070301) << "method " << method;
-  }
+TEST(ScheduleItems, IssueWithoutFirstCouponAccruesFromIssueOnlyInTheFirstPeriod) {
+  // Issued 1 March 2007 without a first coupon date; the schedule (maturity 15 November 2017)
+  // gives 15 May 2007 as the first coupon after issue. Interest runs from issue until that coupon
+  // is paid; from it on it runs from the previous coupon date, as without an issue date. (Taking
+  // the issue date whatever the settlement accrued a year's interest after a year, though the
+  // coupons of that year had been paid.)
+  // Periods Begin to First is 0 while the begin date is the issue date (the first coupon is
+  // short: its fraction is Days Begin to Next over Days in Begin Pd), 1 from a coupon date.
+  struct Case { const char* settle; double begin, accrued_days, first, begin_to_first; };
+  const Case cases[] = {
+      {"070514", 20070301, 73, 20070515, 0},  // the day before the first coupon: from issue
+      {"070515", 20070515, 0, 20071115, 1},   // on it: a coupon date
+      {"070516", 20070515, 1, 20071115, 1},   // the day after
+      {"080610", 20080515, 25, 20081115, 1},  // a year on
+  };
+  for (int method : {YLD_FORCED_PAR, YLD_SIA, YLD_US_TREAS})
+    for (const Case& c : cases) {
+      ResultItems it = Security::periodic(BASIS_30_360, method, 2, 6)
+                           .issue("070301").settle(c.settle).maturity("171115").yield(6).run();
+      EXPECT_EQ(it[ITEM_BEGIN_DATE], c.begin) << c.settle << " method " << method;
+      EXPECT_EQ(it[ITEM_A], c.accrued_days) << c.settle << " method " << method;
+      EXPECT_EQ(it[ITEM_FIRST_CPN_DATE], c.first) << c.settle << " method " << method;
+      EXPECT_EQ(it[ITEM_PDS_BEGIN_TO_FIRST], c.begin_to_first) << c.settle << " method " << method;
+    }
+  // Four years after issue the accrued interest is that of the current period: 3 % a half-year
+  // over 25 of 180 days, not the 23.70 of four years from issue.
+  ResultItems late = Security::periodic(BASIS_30_360, YLD_SIA, 2, 6)
+                         .issue("040301").settle("080610").maturity("171115").yield(6).run();
+  EXPECT_NEAR(late[ITEM_ACCRUED_INTEREST], 3.0 * 25 / 180, 1e-12);
+  EXPECT_EQ(late[ITEM_PDS_BEGIN_TO_FIRST], 1);
+  // An issue date on a coupon date: the first coupon is the next one.
+  ResultItems on = Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 6)
+                       .issue("070515").settle("071114").maturity("171115").yield(6).run();
+  EXPECT_EQ(on[ITEM_BEGIN_DATE], 20070515);
+  EXPECT_EQ(on[ITEM_A], 183);
 }
 
 TEST(ScheduleItems, WhenIssuedSettlementMovesToIssue) {
