@@ -209,11 +209,32 @@ TEST(ThirtySeconds, QuotedPriceJustBelowItsValue) {
                          .rounding(c.method, c.digits).run();
     EXPECT_DOUBLE_EQ(it[ITEM_DOLLAR_PRICE], c.expected) << c.method << "/" << c.digits;
   }
-  char text[24];
-  format_32nds(99.5, text);
-  EXPECT_STREQ(text, "(16.00 32nds)");
   EXPECT_DOUBLE_EQ(points_from_32nds(16), 0.5);
   EXPECT_DOUBLE_EQ(in_32nds(0.5), 16);
+}
+
+TEST(ThirtySeconds, TextsCarryIntoTheNextPoint) {
+  // 32nds shown to two decimals never read 32.00: a fraction that rounds to a whole point carries,
+  // and the text shows the 32nds of the carried price.
+  struct Case { double price; const char* text; };
+  const Case cases[] = {
+      {99.5, "(16.00 32nds)"},
+      {99.999893, "(0.00 32nds)"},   // 31.99658 32nds round to 32.00: 100 and 0.00
+      {99.99985, "(0.00 32nds)"},    // 31.9952
+      {99.99984, "(31.99 32nds)"},   // 31.99488 stays below
+      {100, "(0.00 32nds)"},
+      {99.0, "(0.00 32nds)"},
+      {-0.9999999, "(0.00 32nds)"},  // -31.9999968 rounds to -32.00: the carried price is -1
+  };
+  for (const Case& c : cases) {
+    char text[24];
+    format_32nds(c.price, text);
+    EXPECT_STREQ(text, c.text) << c.price;
+  }
+  // The dollar price's text in a calculation.
+  ResultItems it = Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 6).settle("080610").maturity("171115")
+                       .price(99.999893).rounding(ROUND_HALF_UP, 7).run();
+  EXPECT_STREQ(it.price_32nds, "(0.00 32nds)");
 }
 
 TEST(ForcedPar, TradeAtTheCoupon) {
