@@ -137,10 +137,13 @@ void format_32nds(double price, char (&out)[24]) {
   char* const number = out + 1;
   char* const limit = out + sizeof out - 8;
   out[0] = '(';
-  char* p = write_fixed(number, limit, in_32nds(price - std::trunc(price)), 2);
+  const double n = in_32nds(price - std::trunc(price));
+  char* p = write_fixed(number, limit, n, 2);
   // A fraction within half a hundredth of a 32nd below the next point rounds to a whole point.
-  const std::string_view written(number, static_cast<std::size_t>(p - number));
-  if (written == "32.00" || written == "-32.00") p = write_fixed(number, limit, 0.0, 2);
+  if (std::fabs(n) > 31.99) {
+    const std::string_view written(number, static_cast<std::size_t>(p - number));
+    if (written == "32.00" || written == "-32.00") p = write_fixed(number, limit, 0.0, 2);
+  }
   std::memcpy(p, " 32nds)", 8);
 }
 
