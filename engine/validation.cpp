@@ -59,12 +59,16 @@ MoneyMarketDays money_market_days(const SecurityRecord& r) {
   return MoneyMarketDays{item_days_settle_to_mat(r, it), item_days_of_year(r, it)};
 }
 
+// A discount or interest-at-maturity security: priced over its days to maturity by simple interest.
+bool money_market(const SecurityRecord& r) {
+  return r.cpntype == CPN_DISCOUNT || r.cpntype == CPN_AT_MATURITY;
+}
+
 // The lowest yield, in percent a year, that still has a price: -100 times the coupons a year, so
-// that 1 + y / f stays positive; for a discount or interest-at-maturity security, whose price
-// discounts by simple interest, the one where 1 + y DSM / B reaches 0 (no bound without days).
+// that 1 + y / f stays positive; for a money-market security the one where 1 + y DSM / B reaches 0
+// (no bound without days).
 double lowest_yield(const SecurityRecord& r) {
-  if (r.cpntype != CPN_DISCOUNT && r.cpntype != CPN_AT_MATURITY)
-    return -100.0 * std::max<int>(r.cuponperyr, 1);
+  if (!money_market(r)) return -100.0 * std::max<int>(r.cuponperyr, 1);
   const MoneyMarketDays d = money_market_days(r);
   return d.to_maturity > 0 ? -100.0 * d.year / d.to_maturity : -HUGE_VAL;
 }
@@ -99,7 +103,9 @@ TradeValueTests trade_value_tests(const SecurityRecord& priced, int16_t basis, d
     t.yield_too_low = !(value > bound);
     t.yield_line = std::string("\n  ") + field + " yield is at or below " + percent_text(bound) + ".";
   }
-  t.discount_too_high = basis == BASIS_DISCOUNT && discount_price_not_positive(priced, value);
+  // A discount rate is a money-market security's quote.
+  t.discount_too_high =
+      basis == BASIS_DISCOUNT && money_market(priced) && discount_price_not_positive(priced, value);
   return t;
 }
 
