@@ -120,9 +120,7 @@ int days_in_month(int year, int month) {
 }
 
 bool is_month_end(const CalDate& d) {
-  if (d.month < 1 || d.month > 12) return false;
-  if (d.day == kCommonMonthDays[d.month - 1]) return true;
-  return d.month == 2 && d.day == 29 && is_leap_year(d.year);
+  return d.month >= 1 && d.month <= 12 && d.day == days_in_month(d.year, d.month);
 }
 
 CalDate add_months(const CalDate& d, int n) {
@@ -172,13 +170,13 @@ bool coupon_date_near(const CalDate& anchor, const CalDate& target, int step, bo
   return true;
 }
 
-int32_t count_periods(const CalDate& from, const CalDate& to, int freq) {
+int32_t count_periods(const CalDate& from, const CalDate& to, int freq, const CalDate& anchor) {
   if (freq <= 0 || freq > 12) return 0;  // 12 / freq is no whole positive number of months
   if (compare_dates(from, to) >= 0) return 0;
   // The schedules' own frequencies divide by constants; any other positive one plainly.
   const int schedule = schedule_months(freq);
   const int months = schedule != 0 ? schedule : 12 / freq;
-  const bool month_end = is_month_end(from);
+  const bool month_end = is_month_end(anchor);
   const int diff = month_index(to) - month_index(from);
   int k = schedule != 0 ? -floor_div_months(-diff, freq) : -floor_div(-diff, months);
   if (k < 1) k = 1;
@@ -194,16 +192,16 @@ int32_t period_length_around(const CalDate& d, const CalDate& anchor, int freq) 
   return actual_days(previous, next);
 }
 
-int32_t period_days(const CalDate& d, const CalDate& next, int basis, int freq) {
+int32_t period_days(const CalDate& d, const CalDate& next, const CalDate& anchor, int basis, int freq) {
   if (freq <= 0) return 0;
   switch (basis) {
     case BASIS_ACT_ACT: {
       CalDate start = next;
-      coupon_date_near(next, next, -freq, false, start);
-      return date_before(d, start) ? period_length_around(d, next, freq) : actual_days(start, next);
+      coupon_date_near(anchor, next, -freq, false, start);
+      return date_before(d, start) ? period_length_around(d, anchor, freq) : actual_days(start, next);
     }
     case BASIS_ACT_365:
-      return freq == 1 ? 365 : period_length_around(d, next, freq);
+      return freq == 1 ? 365 : period_length_around(d, anchor, freq);
     default:  // Act/360, 30/360 and any other code
       return 360 / freq;
   }

@@ -44,8 +44,7 @@ bool is_leap_year(int year);
 // 29 for February of a leap year, otherwise the common-year length of the month (0 for a month
 // outside 1 to 12).
 int days_in_month(int year, int month);
-// True on the last day of a common-year month, and on 29 February of a leap year: 28 February
-// counts as a month end in leap years as well.
+// True on the last day of its month: 28 February in common years, 29 February in leap years.
 bool is_month_end(const CalDate& d);
 // Steps the month by n, carrying into the year; the day is kept even where the month is shorter.
 CalDate add_months(const CalDate& d, int n);
@@ -61,11 +60,19 @@ int32_t days_between(const CalDate& a, const CalDate& b, int basis);
 // Actual length of the coupon period that holds d, in the schedule of freq coupons a year
 // anchored on anchor: from the schedule date on or before d to the one strictly after it.
 int32_t period_length_around(const CalDate& d, const CalDate& anchor, int freq);
-// Days the accounting basis gives the coupon period that ends at next, for a date d in or before
-// it: Act/Act the actual length, Act/365 365 for annual periods and the actual length otherwise,
-// Act/360 and 30/360 360 / freq. 0 when freq <= 0. With freq 1 and next the maturity date it is
+// Days the accounting basis gives the coupon period that ends at next, a date of the schedule of
+// freq coupons a year anchored on anchor, for a date d in or before that period: Act/Act the
+// actual days from the schedule date before next to next (for a d before that date, the actual
+// length of the schedule's period that holds d), Act/365 365 for annual periods and that actual
+// length otherwise, Act/360 and 30/360 360 / freq. 0 when freq <= 0. The periods are those of
+// the one schedule, so a next that happens to be a month end in a schedule that is not kept on
+// month ends still has the schedule's own period before it.
+int32_t period_days(const CalDate& d, const CalDate& next, const CalDate& anchor, int basis, int freq);
+// The same for a next that anchors its own schedule: with freq 1 and next the maturity date it is
 // the days of the year of money-market formulas.
-int32_t period_days(const CalDate& d, const CalDate& next, int basis, int freq);
+inline int32_t period_days(const CalDate& d, const CalDate& next, int basis, int freq) {
+  return period_days(d, next, next, basis, freq);
+}
 // Coupon schedules: the dates reached from an anchor by whole multiples of 12 / freq months. When
 // the anchor is a month end every schedule date is its month's last day; otherwise each keeps the
 // anchor's day, even where the month is shorter.
@@ -75,10 +82,12 @@ int32_t period_days(const CalDate& d, const CalDate& next, int basis, int freq);
 // and leaves out unchanged for a step other than +-1, 2, 3, 4, 6 or 12.
 bool coupon_date_near(const CalDate& anchor, const CalDate& target, int step, bool inclusive,
                       CalDate& out);
-// The number of steps of 12 / freq months from from (its own anchor for the month-end rule) that
-// reach a date on or after to; 0 when from is on or after to, and 0 when 12 / freq is not a whole
-// positive number of months. Computed directly, not by stepping.
-int32_t count_periods(const CalDate& from, const CalDate& to, int freq);
+// The number of steps of 12 / freq months from from that reach a date on or after to, each step
+// kept on the month-end rule of the schedule anchored on anchor (the last day of the month when
+// the anchor is a month end, from's own day otherwise, so that a day-30 schedule steps from
+// 30 November to 30 February); 0 when from is on or after to, and 0 when 12 / freq is not a
+// whole positive number of months. Computed directly, not by stepping.
+int32_t count_periods(const CalDate& from, const CalDate& to, int freq, const CalDate& anchor);
 
 // 30/360 when the yield method is G33 and the security pays periodic coupons, else acctbasis.
 int effective_basis(const SecurityRecord& record);

@@ -76,9 +76,11 @@ bool several_period_never_converges(const double* t, double x, const PriceValue&
   const double target = Q + kPriceTolerance;
   // Each Newton step far below the root closes about one unit of log(S / Q): with fewer units
   // than evaluations left the iteration may well converge, and no probe is spent. The binary
-  // exponent of S / Q settles most cases without a logarithm.
+  // exponent of S / Q settles most cases without a logarithm. A price that overflowed (or has no
+  // value) proves nothing.
   const double ratio = (at.f + Q) / target;
-  if (!(ratio > 1) || (std::ilogb(ratio) + 1) * std::numbers::ln2 < evaluations_left ||
+  if (!(ratio > 1) || !std::isfinite(ratio) ||
+      (std::ilogb(ratio) + 1) * std::numbers::ln2 < evaluations_left ||
       std::log(ratio) < evaluations_left)
     return false;
   if (static_cast<int>(t[PT_METHOD]) == YLD_US_TREAS) return false;

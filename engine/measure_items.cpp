@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "engine/conventions.h"
 #include "engine/fixed_text.h"
@@ -133,9 +134,16 @@ double tick_value(const SecurityRecord& r, const ResultItems& it, double dP) {
 
 void format_32nds(double price, char (&out)[24]) {
   // "(%03.2lf 32nds)": the number always has at least four characters, so the width adds nothing.
-  char* p = out;
-  *p++ = '(';
-  p = write_fixed(p, out + sizeof out - 8, in_32nds(price - std::trunc(price)), 2);
+  char* const number = out + 1;
+  char* const limit = out + sizeof out - 8;
+  out[0] = '(';
+  const double n = in_32nds(price - std::trunc(price));
+  char* p = write_fixed(number, limit, n, 2);
+  // A fraction within half a hundredth of a 32nd below the next point rounds to a whole point.
+  if (std::fabs(n) > 31.99) {
+    const std::string_view written(number, static_cast<std::size_t>(p - number));
+    if (written == "32.00" || written == "-32.00") p = write_fixed(number, limit, 0.0, 2);
+  }
   std::memcpy(p, " 32nds)", 8);
 }
 
@@ -239,7 +247,7 @@ double item_be_yield(const SecurityRecord& r, ResultItems& it) {
   if (half_year >= DSR) return 100 * simple_yield_from_price(DSR, year, price, RV);
   const CalDate S = effective_settlement(r);
   const CalDate Q = sched(S, R, -2, true);
-  return 100 * single_payment_yield(count_periods(S, Q, 2), actual_days(Q, R), year, price);
+  return 100 * single_payment_yield(count_periods(S, Q, 2, S), actual_days(Q, R), year, price);
 }
 
 double item_cde_yield(const SecurityRecord& r, ResultItems& it) {

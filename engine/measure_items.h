@@ -23,7 +23,8 @@ struct HoldingTerms {
 };
 HoldingTerms holding_terms(const SecurityRecord& record, const ResultItems& items);
 
-// Writes "(%03.2lf 32nds)" of the 32nds in the fractional part of price into out.
+// Writes "(%03.2lf 32nds)" of the 32nds in the fractional part of price into out. 32nds that
+// round to 32.00 carry into the next point: the text shows the 32nds of the carried price, 0.00.
 void format_32nds(double price, char (&out)[24]);
 
 double item_text_marker(const SecurityRecord& record, ResultItems& items);          // 33, 34, 35

@@ -174,8 +174,10 @@ PriceValue price_function(double y, const double* t) {
     H1 = coupon * d.annuity_d1(N - 1) - K * last * d.v(last + 1);
     simple_periods = TF;
   } else {
-    // A long first coupon: only the fraction of the first period is simple interest.
-    const double r = TF > 1 ? 1 : 0;
+    // A long first coupon: only the fraction of the first period is simple interest. Settled a
+    // whole period or more before the first coupon (TF exactly 1 included, on the last day of the
+    // fraction) the whole periods are discounted one period further, as the price does.
+    const double r = TF >= 1 ? 1 : 0;
     const double frac_fc = FC - std::trunc(FC);
     simple_periods = TF - std::trunc(TF);
     const double last = N + LF + r - 1;
@@ -235,8 +237,11 @@ PeriodicForm periodic_form(const SecurityRecord& r, const ResultItems& it, Redem
   PeriodicForm form;
   if (to == Redemption::CALL) {
     form.terms = base_terms(r, it, r.callprice);
+    // Several periods when the coupon date before the call, in the security's own schedule, is
+    // after settlement. (A call date at a month end in a schedule not kept on month ends has the
+    // schedule's own date before it, not the previous month end.)
     const CalDate K = call_date(r);
-    if (date_after(sched(K, K, -f, false), S)) {
+    if (date_after(sched(it.date(ITEM_LAST_CPN_DATE), K, -f, false), S)) {
       form.several = true;
       form.terms.N = it[ITEM_N_TO_CALL];
       form.terms.PLM = 0;
@@ -338,18 +343,23 @@ double yield_at_price(const SecurityRecord& r, const ResultItems& it, double dP)
 
 double basis_point_value(const SecurityRecord& r, const ResultItems& it) {
   if (r.cpntype == CPN_DISCOUNT) return safe_div(it[ITEM_DSR], it[ITEM_B]) * 100;
-  const double shifted =
-      (r.tradebasis == BASIS_YIELD ? r.tradevalue : it[ITEM_YIELD]) + 0.01;
+  const bool at_yield = r.tradebasis == BASIS_YIELD;
+  const double shifted = (at_yield ? r.tradevalue : it[ITEM_YIELD]) + 0.01;
   const double P = it[ITEM_DOLLAR_PRICE];
+  // The price one basis point away at the same concession: a trade at a yield has the concession
+  // taken off the price of its yield, so the moved price has it taken off too; a trade at a price
+  // has its yield from the dollar price, already net of the concession, so the price at the moved
+  // yield is already net as well.
+  const double concession = at_yield ? r.concession : 0;
   if (r.cpntype == CPN_AT_MATURITY) {
     const double moved = interest_at_maturity_price(it[ITEM_A], it[ITEM_B], it[ITEM_DIR], it[ITEM_DSR],
                                                     r.coupon / 100, it[ITEM_REDEMPTION_VALUE],
                                                     shifted / 100);
-    return std::fabs(moved - r.concession - P) * 10000;
+    return std::fabs(moved - concession - P) * 10000;
   }
   const Redemption to =
       it[ITEM_REDEMPTION_CASE] == REDEEM_TO_CALL ? Redemption::CALL : Redemption::MATURITY;
-  const double moved = round_price(price_at_annual_yield(r, it, to, shifted) - r.concession,
+  const double moved = round_price(price_at_annual_yield(r, it, to, shifted) - concession,
                                    r.roundmeth, r.pricedigit);
   return std::fabs(moved - P) * 10000;
 }

@@ -105,8 +105,9 @@ double yield_to_call(const SecurityRecord& record, const ResultItems& items);
 // of item 32.
 double yield_at_price(const SecurityRecord& record, const ResultItems& items, double dP);
 
-// The dollar value of one basis point, currency per million par (requires items 8, 23, 32, 48, 50,
-// 57 and the schedule items).
+// The dollar value of one basis point, currency per million par: the change of the dollar price
+// for one basis point of yield at the same concession (requires items 8, 23, 32, 48, 50, 57 and
+// the schedule items).
 double basis_point_value(const SecurityRecord& record, const ResultItems& items);
 
 }  // namespace tarvelin

@@ -72,9 +72,13 @@ double item_begin_date(const SecurityRecord& r, ResultItems& it) {
   // In an odd last period interest runs from the last full coupon.
   if (date_given(r.lastfulcpn) && !date_before(settle_date(r), last_full_coupon_date(r)))
     return num(last_full_coupon_date(r));
-  // Before the first coupon (or with none given) interest runs from issue.
-  if (date_given(r.issue) && (!date_given(r.firstcupon) || date_before(S, first_coupon_date(r))))
-    return num(issue_date(r));
+  // Before the first coupon interest runs from issue: the first coupon date given, or else the
+  // first one the schedule gives after issue. From that coupon on it runs from the previous one.
+  if (date_given(r.issue)) {
+    const CalDate first = date_given(r.firstcupon) ? first_coupon_date(r)
+                                                   : sched(L, issue_date(r), r.cuponperyr, false);
+    if (date_before(S, first)) return num(issue_date(r));
+  }
   return num(previous);
 }
 
@@ -110,7 +114,7 @@ double item_accrued_days(const SecurityRecord& r, ResultItems& it) {
 double item_pds_begin_to_first(const SecurityRecord& r, ResultItems& it) {
   Anchors fresh;
   const Anchors& a = anchors(r, it, fresh);
-  return count_periods(sched(a.L, a.B, a.f, true), sched(a.L, a.F, a.f, true), a.f);
+  return count_periods(sched(a.L, a.B, a.f, true), sched(a.L, a.F, a.f, true), a.f, a.L);
 }
 
 double item_pds_begin_to_settle(const SecurityRecord& r, ResultItems& it) {
@@ -118,32 +122,34 @@ double item_pds_begin_to_settle(const SecurityRecord& r, ResultItems& it) {
   const Anchors& a = anchors(r, it, fresh);
   const CalDate next = sched(a.L, a.B, a.f, true);
   const CalDate previous = sched(a.L, a.S, -a.f, true);
-  return date_after(next, previous) ? -count_periods(previous, next, a.f)
-                                    : count_periods(next, previous, a.f);
+  return date_after(next, previous) ? -count_periods(previous, next, a.f, a.L)
+                                    : count_periods(next, previous, a.f, a.L);
 }
 
 double item_n_to_call(const SecurityRecord& r, ResultItems& it) {
   const CalDate K = it.date(ITEM_CALL_DATE);
   const CalDate F = it.date(ITEM_FIRST_CPN_DATE);
-  return date_given(r.calldate) && date_after(K, F) ? count_periods(F, K, r.cuponperyr) + 1 : 0.0;
+  return date_given(r.calldate) && date_after(K, F)
+             ? count_periods(F, K, r.cuponperyr, it.date(ITEM_LAST_CPN_DATE)) + 1
+             : 0.0;
 }
 
 double item_pds_last_to_mat(const SecurityRecord& r, ResultItems& it) {
   Anchors fresh;
   const Anchors& a = anchors(r, it, fresh);
-  return count_periods(a.L, sched(a.L, a.M, -a.f, true), a.f);
+  return count_periods(a.L, sched(a.L, a.M, -a.f, true), a.f, a.L);
 }
 
 double item_n_to_maturity(const SecurityRecord& r, ResultItems& it) {
   Anchors fresh;
   const Anchors& a = anchors(r, it, fresh);
-  return date_after(a.L, a.S) ? count_periods(a.F, a.L, a.f) + 1 : 1.0;
+  return date_after(a.L, a.S) ? count_periods(a.F, a.L, a.f, a.L) + 1 : 1.0;
 }
 
 double item_pds_settle_to_first(const SecurityRecord& r, ResultItems& it) {
   Anchors fresh;
   const Anchors& a = anchors(r, it, fresh);
-  return count_periods(sched(a.L, a.S, a.f, true), sched(a.L, a.F, -a.f, true), a.f);
+  return count_periods(sched(a.L, a.S, a.f, true), sched(a.L, a.F, -a.f, true), a.f, a.L);
 }
 
 double item_days_begin_to_next(const SecurityRecord& r, ResultItems& it) {
@@ -155,19 +161,19 @@ double item_days_begin_to_next(const SecurityRecord& r, ResultItems& it) {
 double item_days_in_begin_pd(const SecurityRecord& r, ResultItems& it) {
   Anchors fresh;
   const Anchors& a = anchors(r, it, fresh);
-  return period_days(a.B, sched(a.L, a.B, a.f, false), a.basis, a.f);
+  return period_days(a.B, sched(a.L, a.B, a.f, false), a.L, a.basis, a.f);
 }
 
 double item_days_in_mat_pd(const SecurityRecord& r, ResultItems& it) {
   Anchors fresh;
   const Anchors& a = anchors(r, it, fresh);
-  return period_days(a.M, sched(a.L, a.M, a.f, true), a.basis, a.f);
+  return period_days(a.M, sched(a.L, a.M, a.f, true), a.L, a.basis, a.f);
 }
 
 double item_days_in_settle_pd(const SecurityRecord& r, ResultItems& it) {
   Anchors fresh;
   const Anchors& a = anchors(r, it, fresh);
-  return period_days(a.S, sched(a.L, a.S, a.f, false), a.basis, a.f);
+  return period_days(a.S, sched(a.L, a.S, a.f, false), a.L, a.basis, a.f);
 }
 
 double item_days_mat_to_next(const SecurityRecord& r, ResultItems& it) {
@@ -208,9 +214,9 @@ double item_days_settle_to_mat(const SecurityRecord& r, ResultItems& it) {
   const CalDate R = ignores_odd_dates(r) ? it.date(ITEM_MATURITY_DATE) : L;
   const CalDate P = sched(R, X, -f, true);
   const int32_t run = days_30_360(P, X);
-  if (ignores_odd_dates(r)) return regular_30_360_days(f) * count_periods(P, R, f) - run;
+  if (ignores_odd_dates(r)) return regular_30_360_days(f) * count_periods(P, R, f, R) - run;
   const CalDate Q = sched(L, maturity, -f, true);
-  return it[ITEM_DPM] - run + regular_30_360_days(f) * count_periods(P, Q, f);
+  return it[ITEM_DPM] - run + regular_30_360_days(f) * count_periods(P, Q, f, L);
 }
 
 double item_days_settle_to_next(const SecurityRecord& r, ResultItems& it) {
@@ -237,7 +243,7 @@ double item_periods_accrued(const SecurityRecord& r, ResultItems& it) {
   double dbn = 0;
   double pbs = 0;
   if (!date_after(R, S)) {
-    pbs = count_periods(R, P, f);
+    pbs = count_periods(R, P, f, R);
   } else if (date_given(r.issue) && date_given(r.firstcupon) && !date_after(issue_date(r), S) &&
              date_before(S, first_coupon_date(r))) {
     const CalDate Q = sched(R, issue_date(r), f, true);
@@ -245,7 +251,7 @@ double item_periods_accrued(const SecurityRecord& r, ResultItems& it) {
       dps = days_30_360(issue_date(r), S);
     } else {
       dbn = days_30_360(issue_date(r), Q);
-      pbs = count_periods(Q, P, f);
+      pbs = count_periods(Q, P, f, R);
     }
   }
   return safe_div(dps, period) + safe_div(dbn, period) + pbs;

@@ -39,6 +39,9 @@ struct OddPeriodTerms {
 OddPeriodTerms odd_period_terms(const SecurityRecord& record, const ResultItems& items);
 
 // The schedule item routines, by item. Each returns the item's value.
+// 1: the date interest accrues from. The last full coupon in an odd last period; the issue date
+// while settlement is before the first coupon (the one given, else the first the schedule gives
+// after issue); otherwise the schedule date on or before settlement.
 double item_begin_date(const SecurityRecord& record, ResultItems& items);           // 1
 double item_call_date(const SecurityRecord& record, ResultItems& items);            // 2
 double item_first_cpn_date(const SecurityRecord& record, ResultItems& items);       // 3

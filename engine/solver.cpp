@@ -31,16 +31,20 @@ struct Bracket {
   PriceValue at_hi;
 };
 
-// Walks outward from x0 in one direction (toward -1 or toward large yields), doubling the distance,
-// until the price function changes sign. False when it never does inside the domain.
+// A yield per period inside the domain the search covers: above -1, at most kMaxYieldPerPeriod.
+bool in_domain(double x) { return x > -1 && x <= kMaxYieldPerPeriod; }
+
+// Walks outward from x0 in one direction, doubling the distance toward large yields (the last
+// probe at the top of the domain) or halving the distance to -1, until the price function changes
+// sign. False when it never does inside the domain, or where the function has no value.
 bool find_bracket(PriceFunction fn, const double* terms, double x0, PriceValue v0, bool upward,
                   Bracket& out) {
   double previous = x0;
   PriceValue at_previous = v0;
   for (int k = 1; k <= kMaxBracketSteps; ++k) {
-    double x = upward ? x0 + (1 + std::fabs(x0)) * (std::ldexp(1.0, k) - 1)
+    double x = upward ? std::fmin(x0 + (1 + std::fabs(x0)) * (std::ldexp(1.0, k) - 1), kMaxYieldPerPeriod)
                       : -1 + (x0 + 1) * std::ldexp(1.0, -k);
-    if (!(x > -1) || x > kMaxYieldPerPeriod) return false;
+    if (!(x > -1) || x == previous) return false;
     PriceValue v = fn(x, terms);
     if (std::isnan(v.f)) return false;
     if (v.converged || opposite_signs(v.f, at_previous.f)) {
@@ -150,18 +154,26 @@ struct SignsSeen {
 
 // The root near an estimate where the plain iteration stopped without converging, starting from
 // the sign change it met when there was one; 0 when the price function has no sign change above -1.
+// Any start and any slope will do: an estimate outside the domain (a step below -1, or one thrown
+// far out by a flat slope) or without a value there is replaced by the start value, and when
+// damped Newton steps find no sign change the domain is walked both ways from the start.
 double safeguarded_root(PriceFunction fn, const double* terms, double estimate, const SignsSeen& seen) {
   Bracket b{};
   if (seen.bracket(b)) {
     const double root = solve_in_bracket(fn, terms, b);
     if (!std::isnan(root)) return root;
   }
-  double x0 = std::isfinite(estimate) && estimate > -1 ? estimate : kStartYield;
+  double x0 = in_domain(estimate) ? estimate : kStartYield;
   PriceValue v0 = fn(x0, terms);
+  if (!std::isfinite(v0.f) && x0 != kStartYield) {
+    x0 = kStartYield;
+    v0 = fn(x0, terms);
+  }
   if (v0.converged) return x0;
-  if (std::isnan(v0.f)) return 0;
-  // Follow Newton with damping; failing that, widen the search either way, Newton's side first.
-  bool upward = v0.df != 0 ? -v0.f / v0.df > 0 : v0.f < 0;
+  if (!std::isfinite(v0.f)) return 0;
+  // Follow Newton with damping; failing that, widen the search either way, Newton's side first
+  // (without a slope, the side of a price that falls as its yield rises).
+  bool upward = v0.df != 0 && std::isfinite(v0.df) ? -v0.f / v0.df > 0 : v0.f > 0;
   if (damped_newton_bracket(fn, terms, x0, v0, b) || find_bracket(fn, terms, x0, v0, upward, b) ||
       find_bracket(fn, terms, x0, v0, !upward, b)) {
     const double root = solve_in_bracket(fn, terms, b);
@@ -228,8 +240,10 @@ double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_c
       }
     }
     next = x - safe_div(v.f, v.df);
-    // From a NaN estimate every later one is NaN too: the iteration cannot converge.
-    if (std::isnan(next)) break;
+    // From a NaN estimate every later one is NaN too, and below -1 no yield has a price (where the
+    // discount exponents are whole numbers the powers there have values, but they are no prices):
+    // the iteration cannot converge to a yield.
+    if (!(next > -1)) break;
     if (std::fabs(next - x) <= kSmallStep) break;
     x = next;
   }

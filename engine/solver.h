@@ -33,9 +33,14 @@ using NeverConverges = bool (*)(const double* terms, double x, const PriceValue&
                                 int evaluations_left, Evaluation& nearest);
 
 // The yield per period at which fn reports convergence. Newton from 0.05, at most 31 evaluations,
-// stopping early on a step of at most 5e-6; when that iteration ends without convergence the root
-// is searched from its last estimate inside a bracket of per-period yields above -1 (Newton kept
-// inside the bracket, bisection when a step would leave it). Returns 0 only when no root is found.
+// stopping early on a step of at most 5e-6 or on a step to -1 or below, where no yield has a
+// price; when that iteration ends without convergence the root is searched inside a bracket of
+// per-period yields above -1 (Newton kept inside the bracket, bisection when a step would leave
+// it). The bracket is the sign change the iteration met, else one found from its last estimate
+// (or from 0.05 when that estimate lies outside the domain or has no value) by damped Newton
+// steps, else by walking the domain both ways in bounded steps (doubling toward 1e7 a period,
+// halving the distance to -1), so whatever the start and the slope the search ends with a root
+// whenever the price function changes sign across the domain. Returns 0 only when no root is found.
 // terms is passed to fn untouched. With never_converges given, it is asked once, at the first
 // estimate left of the root, and when it proves that the iteration cannot converge the search
 // starts at once from the points seen and its nearest point: wherever the iteration would have

@@ -1,7 +1,14 @@
 #include "engine/validation.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "engine/calendar.h"
 #include "engine/conventions.h"
+#include "engine/item_values.h"
+#include "engine/schedule.h"
 
 namespace tarvelin {
 
@@ -35,6 +42,71 @@ bool on_schedule(const SecurityRecord& r, const CalDate& d) {
   const CalDate anchor = date_given(r.lastfulcpn) ? last_full_coupon_date(r) : maturity_date(r);
   CalDate found = d;
   return coupon_date_near(anchor, d, r.cuponperyr, true, found) && found == d;
+}
+
+// The heading of the values no security can have.
+constexpr const char* kImpossibleValues = "The values are impossible in the following way(s):";
+
+// The days to maturity and the days of the year over which a money-market security settled at
+// the record's settlement date is priced (items 21 and 8 of that calculation).
+struct MoneyMarketDays {
+  double to_maturity, year;
+};
+MoneyMarketDays money_market_days(const SecurityRecord& r) {
+  ResultItems it;
+  it[ITEM_A] = item_accrued_days(r, it);
+  it[ITEM_DIM] = item_days_issue_to_mat(r, it);
+  return MoneyMarketDays{item_days_settle_to_mat(r, it), item_days_of_year(r, it)};
+}
+
+// A discount or interest-at-maturity security: priced over its days to maturity by simple interest.
+bool money_market(const SecurityRecord& r) {
+  return r.cpntype == CPN_DISCOUNT || r.cpntype == CPN_AT_MATURITY;
+}
+
+// The lowest yield, in percent a year, that still has a price: -100 times the coupons a year, so
+// that 1 + y / f stays positive; for a money-market security the one where 1 + y DSM / B reaches 0
+// (no bound without days).
+double lowest_yield(const SecurityRecord& r) {
+  if (!money_market(r)) return -100.0 * std::max<int>(r.cuponperyr, 1);
+  const MoneyMarketDays d = money_market_days(r);
+  return d.to_maturity > 0 ? -100.0 * d.year / d.to_maturity : -HUGE_VAL;
+}
+
+// A discount rate, in percent a year, at which RV (1 - DSM d / B) is no longer positive.
+bool discount_price_not_positive(const SecurityRecord& r, double rate) {
+  const MoneyMarketDays d = money_market_days(r);
+  return rate / 100 * d.to_maturity >= d.year;
+}
+
+// The bound of a yield as the message shows it: up to three decimals, without trailing zeros.
+std::string percent_text(double bound) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", bound);
+  std::string out = text;
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  return out + "%";
+}
+
+// A trade value (the trade's or the horizon's) that no price can come from: a yield at or below
+// the lowest one, or a discount rate whose price is at or below 0. The lines name the field.
+struct TradeValueTests {
+  bool yield_too_low = false, discount_too_high = false;
+  std::string yield_line;
+};
+TradeValueTests trade_value_tests(const SecurityRecord& priced, int16_t basis, double value,
+                                  const char* field) {
+  TradeValueTests t;
+  if (basis == BASIS_YIELD) {
+    const double bound = lowest_yield(priced);
+    t.yield_too_low = !(value > bound);
+    t.yield_line = std::string("\n  ") + field + " yield is at or below " + percent_text(bound) + ".";
+  }
+  // A discount rate is a money-market security's quote.
+  t.discount_too_high =
+      basis == BASIS_DISCOUNT && money_market(priced) && discount_price_not_positive(priced, value);
+  return t;
 }
 
 }  // namespace
@@ -79,9 +151,22 @@ CheckResult check_dates(const SecurityRecord& r) {
   return report("The dates are inconsistent in the following way(s):", tests);
 }
 
+CheckResult check_values(const SecurityRecord& r) {
+  const TradeValueTests trade = trade_value_tests(r, r.tradebasis, r.tradevalue, "Trade Basis");
+  const Test tests[] = {
+      {4096, r.coupon < 0, "\n  Coupon is negative."},
+      {8192, trade.yield_too_low, trade.yield_line.c_str()},
+      {16384, trade.discount_too_high, "\n  Trade Basis discount rate gives a price at or below 0."},
+      {32768, date_given(r.calldate) && r.callprice < 0, "\n  Call Price is negative."},
+  };
+  return report(kImpossibleValues, tests);
+}
+
 CheckResult check_security(const SecurityRecord& record) {
   CheckResult fields = check_required_fields(record);
-  return fields.passed ? check_dates(record) : fields;
+  if (!fields.passed) return fields;
+  CheckResult dates = check_dates(record);
+  return dates.passed ? check_values(record) : dates;
 }
 
 CheckResult check_horizon_fields(const SecurityRecord& r) {
@@ -102,9 +187,27 @@ CheckResult check_horizon_dates(const SecurityRecord& r) {
   return report("The dates are inconsistent in the following way:", tests);
 }
 
+CheckResult check_horizon_values(const SecurityRecord& r) {
+  // The security as it is priced at the horizon: settled on the horizon date.
+  SecurityRecord at_horizon = r;
+  at_horizon.dsettle_y = r.dhorizon_y;
+  at_horizon.dsettle_m = r.dhorizon_m;
+  at_horizon.dsettle_d = r.dhorizon_d;
+  const TradeValueTests horizon =
+      trade_value_tests(at_horizon, r.hrznbasis, r.hrznvalue, "Horizon Trade Basis");
+  const Test tests[] = {
+      {65536, horizon.yield_too_low, horizon.yield_line.c_str()},
+      {131072, horizon.discount_too_high,
+       "\n  Horizon Trade Basis discount rate gives a price at or below 0."},
+  };
+  return report(kImpossibleValues, tests);
+}
+
 CheckResult check_horizon(const SecurityRecord& record) {
   CheckResult fields = check_horizon_fields(record);
-  return fields.passed ? check_horizon_dates(record) : fields;
+  if (!fields.passed) return fields;
+  CheckResult dates = check_horizon_dates(record);
+  return dates.passed ? check_horizon_values(record) : dates;
 }
 
 }  // namespace tarvelin

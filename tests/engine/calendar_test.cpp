@@ -43,8 +43,14 @@ TEST(DayCounts, ThirtyThreeSixtyAndActual) {
 }
 
 TEST(MonthArithmetic, MonthEndsAndSteps) {
-  EXPECT_TRUE(is_month_end(D(2000, 2, 28)));  // 28 February is a month end in leap years too
+  // A month end is the last day of its month: 28 February only in common years. (A bond maturing
+  // on 28 February of a leap year pays on the 28th; counting that day as a month end put a
+  // coupon date on 29 February, a day after maturity.)
+  EXPECT_FALSE(is_month_end(D(2000, 2, 28)));
+  EXPECT_FALSE(is_month_end(D(2008, 2, 28)));
   EXPECT_TRUE(is_month_end(D(2000, 2, 29)));
+  EXPECT_TRUE(is_month_end(D(2001, 2, 28)));
+  EXPECT_TRUE(is_month_end(D(1900, 2, 28)));  // 1900 is a common year
   EXPECT_TRUE(is_month_end(D(2001, 4, 30)));
   EXPECT_FALSE(is_month_end(D(2001, 4, 29)));
   EXPECT_FALSE(is_month_end(D(2001, 2, 29)));  // does not exist in a common year
@@ -77,15 +83,36 @@ TEST(PeriodDays, BasisRules) {
   EXPECT_EQ(period_days(D(1992, 1, 2), D(1992, 4, 2), BASIS_ACT_ACT, 0), 0);
 }
 
+TEST(PeriodDays, CountedInTheSecuritySchedule) {
+  // A coupon date that happens to be a month end in a schedule kept on a day has that
+  // schedule's own date before it. Maturity 28 August 2030: the period to 28 February 2028 runs
+  // from 28 August 2027, 184 days (not 181 from 31 August).
+  const CalDate aug28 = D(2030, 8, 28);
+  EXPECT_EQ(period_days(D(2027, 10, 15), D(2028, 2, 28), aug28, BASIS_ACT_ACT, 2), 184);
+  // Maturity 30 May 2030: 30 November is a month end, its period still starts on 30 May.
+  const CalDate may30 = D(2030, 5, 30);
+  EXPECT_EQ(period_days(D(2027, 10, 15), D(2027, 11, 30), may30, BASIS_ACT_ACT, 2), 184);
+  EXPECT_EQ(period_days(D(2027, 10, 15), D(2027, 11, 30), may30, BASIS_ACT_365, 2), 184);
+  // A date before the period: the length of the schedule's period that holds it.
+  EXPECT_EQ(period_days(D(2027, 4, 1), D(2027, 11, 30), may30, BASIS_ACT_ACT, 2), 181);  // 30 Nov 26 - 30 May 27
+  // In a month-end schedule the period to 30 November starts on 31 May.
+  EXPECT_EQ(period_days(D(2027, 10, 15), D(2027, 11, 30), D(2030, 5, 31), BASIS_ACT_ACT, 2), 183);
+}
+
 TEST(CouponDateNear, MonthEndAndShortMonthSchedules) {
   struct Case { CalDate anchor, target; int step; bool inclusive; CalDate expected; };
   const Case cases[] = {
       // Anchored on 31 August: the schedule runs on the last days of February and August.
       {D(2005, 8, 31), D(2005, 3, 15), -2, true, D(2005, 2, 28)},
       {D(2005, 8, 31), D(2004, 3, 1), -2, true, D(2004, 2, 29)},
-      // 28 February 2008 is a month end, so the schedule holds 29 February 2008.
-      {D(2008, 2, 28), D(2008, 2, 28), -2, true, D(2007, 8, 31)},
-      {D(2008, 2, 28), D(2007, 12, 1), 2, false, D(2008, 2, 29)},
+      // 28 February 2008 is not the last day of its month (2008 is a leap year): the schedule runs
+      // on the 28th and never reaches 29 February, a day after maturity.
+      {D(2008, 2, 28), D(2008, 2, 28), -2, false, D(2007, 8, 28)},
+      {D(2008, 2, 28), D(2007, 12, 1), 2, false, D(2008, 2, 28)},
+      // 29 February 2008 and 28 February 2007 are month ends: their schedules run on month ends.
+      {D(2008, 2, 29), D(2008, 2, 29), -2, false, D(2007, 8, 31)},
+      {D(2007, 2, 28), D(2006, 12, 1), 2, false, D(2007, 2, 28)},
+      {D(2007, 2, 28), D(2007, 3, 1), 2, false, D(2007, 8, 31)},
       // Anchored on 30 August the schedule holds 30 February.
       {D(2005, 8, 30), D(2005, 3, 1), -2, true, D(2005, 2, 30)},
       // A schedule date qualifies only when inclusive.
@@ -124,8 +151,8 @@ CalDate stepped_near(const CalDate& anchor, const CalDate& target, int step, boo
   return c;
 }
 
-int32_t stepped_count(const CalDate& from, const CalDate& to, int freq) {
-  bool month_end = is_month_end(from);
+int32_t stepped_count(const CalDate& from, const CalDate& to, int freq, const CalDate& anchor) {
+  bool month_end = is_month_end(anchor);
   int32_t n = 0;
   for (CalDate c = from; date_before(c, to); ++n) {
     c = add_months(c, 12 / freq);
@@ -154,20 +181,39 @@ TEST(CouponDateNear, DirectFormAgreesWithStepping) {
 }
 
 TEST(CountPeriods, DirectFormAgreesWithStepping) {
-  const CalDate froms[] = {D(2007, 11, 15), D(2005, 8, 31), D(2008, 2, 29), D(2005, 8, 30)};
+  // Each from with the anchor of its schedule: month-end dates in schedules kept on a day, and
+  // the other way round.
+  struct FromAnchor { CalDate from, anchor; };
+  const FromAnchor starts[] = {
+      {D(2007, 11, 15), D(2017, 11, 15)}, {D(2005, 8, 31), D(2005, 8, 31)},
+      {D(2008, 2, 29), D(2005, 8, 31)},   {D(2005, 8, 30), D(2005, 8, 30)},
+      {D(2028, 11, 30), D(2030, 5, 30)},  {D(2007, 2, 28), D(2008, 2, 28)},
+      {D(2007, 4, 30), D(2009, 1, 31)},
+  };
   const int freqs[] = {1, 2, 3, 4, 6, 12};
-  for (const CalDate& from : froms)
+  for (const FromAnchor& s : starts)
     for (int f : freqs)
       for (int day = -40; day < 12000; day += 37) {
-        CalDate to = add_months(from, day / 30);
+        CalDate to = add_months(s.from, day / 30);
         to.day = static_cast<int16_t>(1 + (day + 400) % 31);
-        ASSERT_EQ(count_periods(from, to, f), stepped_count(from, to, f))
-            << "from " << str(from) << " to " << str(to) << " freq " << f;
+        ASSERT_EQ(count_periods(s.from, to, f, s.anchor), stepped_count(s.from, to, f, s.anchor))
+            << "from " << str(s.from) << " to " << str(to) << " freq " << f;
       }
-  EXPECT_EQ(count_periods(D(2008, 5, 15), D(2017, 11, 15), 2), 19);
-  EXPECT_EQ(count_periods(D(2017, 11, 15), D(2008, 5, 15), 2), 0);
-  EXPECT_EQ(count_periods(D(2008, 5, 15), D(2017, 11, 15), 0), 0);
-  EXPECT_EQ(count_periods(D(2008, 5, 15), D(2017, 11, 15), 24), 0);  // no whole-month step
+  const CalDate regular = D(2017, 11, 15);
+  EXPECT_EQ(count_periods(D(2008, 5, 15), D(2017, 11, 15), 2, regular), 19);
+  EXPECT_EQ(count_periods(D(2017, 11, 15), D(2008, 5, 15), 2, regular), 0);
+  EXPECT_EQ(count_periods(D(2008, 5, 15), D(2017, 11, 15), 0, regular), 0);
+  EXPECT_EQ(count_periods(D(2008, 5, 15), D(2017, 11, 15), 24, regular), 0);  // no whole-month step
+}
+
+TEST(CountPeriods, StepsKeepTheScheduleOwnMonthEndRule) {
+  // A quarterly schedule on day 30 (maturity 30 May 2030) holds 30 November 2028 and then
+  // "30 February" 2029: one step, although 30 November is a month end. Stepping it on month ends
+  // reached 28 February, before 30 February, and counted 2.
+  EXPECT_EQ(count_periods(D(2028, 11, 30), D(2029, 2, 30), 4, D(2030, 5, 30)), 1);
+  // In a month-end schedule (maturity 31 May 2030) the same steps run on the last days.
+  EXPECT_EQ(count_periods(D(2028, 11, 30), D(2029, 2, 28), 4, D(2030, 5, 31)), 1);
+  EXPECT_EQ(count_periods(D(2028, 11, 30), D(2029, 3, 1), 4, D(2030, 5, 31)), 2);
 }
 
 TEST(DateTexts, TwoDigitYearWindowAtBothEdges) {

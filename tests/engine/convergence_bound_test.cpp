@@ -99,6 +99,14 @@ TEST(NeverConverges, ProvenOnlyWhereThePlainIterationFails) {
   }
 }
 
+TEST(NeverConverges, NoProofFromAPriceThatOverflowed) {
+  // Close to -1 a period the price of a long bond overflows: the estimate proves nothing.
+  const Block b = maturity_block(bond(12, 5.75, "080213", "380215").price(96.5), 96.5);
+  const PriceValue overflowed = price_value(HUGE_VAL, -HUGE_VAL);
+  Evaluation nearest;
+  EXPECT_FALSE(several_period_never_converges(b.t, -0.999999, overflowed, 20, nearest));
+}
+
 TEST(NeverConverges, SolverGivesTheSameYieldWithAndWithoutTheProof) {
   // Where the plain iteration converges the two solves agree to the bit; elsewhere both find a
   // yield that prices at P.

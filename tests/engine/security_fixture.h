@@ -4,11 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "engine/bond_calculator.h"
 
 namespace tarvelin::testing {
 
 inline constexpr int kTestWindow = 1956;
+
+inline CalDate calendar_date(int year, int month, int day) {
+  return CalDate{static_cast<int16_t>(year), static_cast<int16_t>(month), static_cast<int16_t>(day)};
+}
+// year-month-day, for failure messages.
+inline std::string shown(const CalDate& d) {
+  return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day);
+}
 
 struct Security {
   SecurityRecord r = new_security_record();
@@ -35,8 +46,16 @@ struct Security {
     EXPECT_TRUE(set_record_date(r, which, yymmdd, kTestWindow)) << yymmdd;
     return *this;
   }
+  // A date of the window's years (1956 to 2055) as the text YYMMDD.
+  Security& date(RecordDate which, const CalDate& d) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%02d%02d", d.year % 100, d.month, d.day);
+    return date(which, text);
+  }
   Security& settle(const char* t) { return date(RecordDate::SETTLE, t); }
+  Security& settle(const CalDate& d) { return date(RecordDate::SETTLE, d); }
   Security& maturity(const char* t) { return date(RecordDate::MATURITY, t); }
+  Security& maturity(const CalDate& d) { return date(RecordDate::MATURITY, d); }
   Security& issue(const char* t) { return date(RecordDate::ISSUE, t); }
   Security& first_coupon(const char* t) { return date(RecordDate::FIRST_COUPON, t); }
   Security& last_full(const char* t) { return date(RecordDate::LAST_FULL_COUPON, t); }

@@ -21,6 +21,33 @@ PriceValue cubic(double y, const double* t) {
 // A price function with no root: always above the target.
 PriceValue no_root(double y, const double*) { return price_value(1 + y * y, 2 * y); }
 
+// 100 (1 + y)^-N - P with a whole N, the powers taken as they come also below -1 (where they
+// have values but are no prices): a zero-coupon bond settled on a coupon date. Terms N, P.
+PriceValue whole_power_zero(double y, const double* t) {
+  const double N = t[0], P = t[1];
+  const double v = std::pow(1 + y, -N);
+  return price_value(100 * v - P, -N * 100 * v / (1 + y));
+}
+// The same price reporting no slope.
+PriceValue slopeless_zero(double y, const double* t) {
+  PriceValue v = whole_power_zero(y, t);
+  v.df = 0;
+  return v;
+}
+
+TEST(SolveYield, AnyStartAndAnySlopeEndWithTheRoot) {
+  // From 0.05 plain Newton steps of these prices land below -1, and from there the powers throw
+  // the estimates far out (or, without a slope, nowhere); the root lies above -1 all the same.
+  for (double N : {12.0, 120.0, 130.0, 160.0, 480.0})
+    for (double P : {5.0, 20.0, 64.25, 99.0, 150.0})
+      for (PriceFunction fn : {whole_power_zero, slopeless_zero}) {
+        const double terms[] = {N, P};
+        const double y = solve_yield(fn, terms);
+        EXPECT_NEAR(y, std::pow(100 / P, 1 / N) - 1, 1e-9) << "N " << N << " P " << P;
+        EXPECT_TRUE(whole_power_zero(y, terms).converged) << "N " << N << " P " << P;
+      }
+}
+
 TEST(SolveYield, ConvergedAtTheStartValue) {
   const double root[] = {0.05};
   EXPECT_EQ(solve_yield(cubic, root), 0.05);
