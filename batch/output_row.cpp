@@ -56,7 +56,7 @@ constexpr const char* kErrorColumn = "error";
 // The accrued interest is never shown; it is written with the dollar price's digits.
 constexpr const char* kPricePicture = "zzz9.9999999";
 // The extension area's amounts and the horizon return's "%9.3lf".
-constexpr const char* kAmountPicture = "$zzzz,zzz,zz9.99";
+constexpr const char* kAmountPicture = "$z,zzz,zzz,zz9.99";
 constexpr int kHorizonReturnDecimals = 3;
 constexpr const char* kWhenIssued = "yes";
 

@@ -49,7 +49,7 @@ struct Shown {
 };
 
 std::vector<Shown> every_figure_form() {
-  std::vector<Shown> forms = {{"$zzzz,zzz,zz9.99", ValueForm::PICTURE_DECIMALS}};
+  std::vector<Shown> forms = {{"$z,zzz,zzz,zz9.99", ValueForm::PICTURE_DECIMALS}};
   for (int n = 1; n <= kResultItemCount; ++n) {
     const ResultItemDef& def = result_item(n);
     if (def.form == ValueForm::TEN_DECIMALS || def.form == ValueForm::PICTURE_DECIMALS)
@@ -72,11 +72,12 @@ class FigureTextTest : public ::testing::Test {
   void TearDown() override { set_calculator_entry(false); }
 
   // Values the screen marks instead of writing (within 1e-20 of 0) and those that overflow their
-  // field (shown with "?", where the figure keeps every integer digit) are checked on their own.
+  // field (filled with the overflow mark "*", where the figure keeps every integer digit) are
+  // checked on their own.
   void expect_as_screen(double value, const Shown& s) {
     if (value != 0 && std::fabs(value) < 1e-20) return;
     const std::string cells = screen_cells(value, s.picture, s.form);
-    if (cells.find('?') != std::string::npos) return;
+    if (cells.find('*') != std::string::npos) return;
     EXPECT_EQ(screen_figure(value, s.picture, s.form), cells)
         << "value " << shortest_text(value) << " on \"" << s.picture << "\" written "
         << (s.form == ValueForm::TEN_DECIMALS ? "%.10lf" : "by num_to_text");
