@@ -71,7 +71,7 @@ PriceValue multi_period_slope(double AF, double FC, double TF, double LF, double
   const double K = RV + coupon * LF;
   const double n = N - 1;
   const double last = n + LF;
-  if (!(1 + y > 0) || y == 0) {
+  if (!(1 + y > 0) || Discounting::near_zero(y, n)) {
     const PriceDerivatives d = multi_period_derivatives(AF, FC, TF, LF, N, c, RV, y);
     return price_value(d.price - P, d.first);
   }
