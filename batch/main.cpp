@@ -16,6 +16,7 @@
 #include "batch/batch_run.h"
 #include "batch/self_test.h"
 #include "batch/store_reader.h"
+#include "tarvelin_version.h"
 
 namespace {
 
@@ -101,10 +102,13 @@ int parse_arguments(int argc, char** argv, Arguments& a) {
   CLI::Option* self_test = app.add_flag("--self-test", a.self_test, "run the built-in worked examples");
   self_test->excludes(database);
   database->excludes(app.get_option("input"));
+  // The project's one version number, as the calculator's --version gives it.
+  app.set_version_flag("--version", std::string(kProgram) + " " + kTarvelinVersion,
+                       "print the version and exit");
   app.footer(kFooter);
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
+  } catch (const CLI::Success& e) {  // --help or --version, answered on standard output
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);

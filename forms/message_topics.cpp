@@ -16,6 +16,7 @@ constexpr int kSecurityIdTopic = 1558;
 constexpr int kPriceDigitsTopic = 1605;
 constexpr int kDifferentRecordTopic = 1014;
 constexpr int kDeleteTopic = 1015;
+constexpr int kTicketTopic = 1026;          // the calc ticket (Alt-P)
 
 struct MessageTopic {
   std::string_view opening;
@@ -26,6 +27,7 @@ constexpr MessageTopic kMessageTopics[] = {
     // The checks before a calculation, of the security and of the horizon.
     {"You must enter values for the following field(s):", kChecksTopic},
     {"The dates are inconsistent in the following way", kChecksTopic},
+    {"The values are impossible in the following way", kChecksTopic},
     // Leaving a field.
     {"Bad numbers for date", kDatesTopic},
     {"You must input a value for this field.", kSecurityIdTopic},
@@ -34,14 +36,21 @@ constexpr MessageTopic kMessageTopics[] = {
     {"Unable to find database", kDatabaseFileTopic},
     {"Unable to read or write database", kDatabaseFileTopic},
     {"Only one of these needed files exists", kDatabaseFileTopic},
+    {"The folder of the database", kDatabaseFileTopic},
+    {"Cannot use the database file", kDatabaseFileTopic},
     {"Record not found.", kLoadTopic},
     {"Found Different Record for Update", kDifferentRecordTopic},
     {"Delete this security?", kDeleteTopic},
+    {"Security deleted:", kDeleteTopic},
     // The security types file.
     {"Can't find file", kTypesFileTopic},
     {"Can't read file", kTypesFileTopic},
     {"Can't open file", kTypesFileTopic},
+    {"Can't write file", kTypesFileTopic},
     {"Cannot write file", kTypesFileTopic},
+    // The calc ticket.
+    {"Calc ticket written to", kTicketTopic},
+    {"Can't write the calc ticket", kTicketTopic},
     // The record files' and the record screens' messages.
     {"No more records in", kRecordMessagesTopic},
     {"No prior records in", kRecordMessagesTopic},

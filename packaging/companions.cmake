@@ -1,7 +1,7 @@
 # What an install of the calculator holds: the program with its companion files in lib/tarvelin
 # (the default BONDTYPE, TARVELIN.HLP, bond.dbd), the link bin/tarvelin, the man page
-# tarvelin(1), and the README as documentation. Other programs add themselves in their own
-# folders (packaging/install.cmake says how).
+# tarvelin(1), and the README as documentation. Other programs (tarvelin-batch) add themselves in
+# their own folders (packaging/install.cmake says how).
 if(NOT TARGET tarvelin)
   return()
 endif()

@@ -4,11 +4,11 @@
 # (a program finds its folder through /proc/self/exe, which resolves the link). Man pages go to
 # <prefix>/share/man/man<section>, compressed; the documentation to <prefix>/share/doc/tarvelin.
 #
-# A second program takes part with two calls in its own CMakeLists.txt, for example the batch
-# program in batch/:
+# A program takes part with two calls in its own CMakeLists.txt, as the batch program does in
+# batch/ (the man pages are kept here, in packaging/):
 #
 #   tarvelin_install_program(tarvelin-batch)             # lib/tarvelin/tarvelin-batch, bin link
-#   tarvelin_install_man_page(${CMAKE_CURRENT_SOURCE_DIR}/tarvelin-batch.1)
+#   tarvelin_install_man_page(${PROJECT_SOURCE_DIR}/packaging/tarvelin-batch.1)
 #
 # The Debian package (packaging/debian.cmake) takes whatever is installed, and dpkg-shlibdeps
 # finds the libraries of every installed program.

@@ -14,6 +14,7 @@
 #include "engine/bond_calculator.h"
 #include "store/record_file.h"
 #include "store/security_fields.h"
+#include "tarvelin_version.h"
 #include "tests/store/store_test_support.h"
 #include "types/security_types.h"
 
@@ -64,6 +65,15 @@ TEST_F(BatchProgram, HelpNamesTheExitStatuses) {
   for (const char* option : {"--json", "--full-precision", "--jobs", "--database", "--settle", "--yield", "--price",
                              "--discount", "--self-test", "--output"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+// The project's one version number, the one the calculator's --version prints, alone on standard
+// output.
+TEST_F(BatchProgram, VersionIsTheProjectsVersion) {
+  const ProgramRun r = run("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("tarvelin-batch ") + kTarvelinVersion + "\n");
+  EXPECT_EQ(r.errors, "");
 }
 
 TEST_F(BatchProgram, UsageAndFileErrorsExitWithOne) {

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""The installed program: `cmake --install BUILD --prefix P` into a temporary prefix, then
-P/bin/tarvelin started in tmux from an unrelated folder. The install holds the program and its
-companion files in P/lib/tarvelin, the link P/bin/tarvelin, the man page and the README. The
-program prices a Treasury bill, opens help, whose topic "help" names the same version as
---version, and is left with Esc and Yes.
+"""The installed programs: `cmake --install BUILD --prefix P` into a temporary prefix, then
+P/bin/tarvelin started in tmux from an unrelated folder. The install holds the calculator, the
+batch program and their companion files in P/lib/tarvelin, the links P/bin/tarvelin and
+P/bin/tarvelin-batch, the man pages tarvelin(1) and tarvelin-batch(1) and the README. The
+calculator prices a Treasury bill, opens help, whose topic "help" names the same version as
+--version, and is left with Esc and Yes. The batch program, run from another unrelated folder,
+names the same version and agrees with its worked examples (--self-test).
 
 Then the installed table is made one the user may not write (read-only; as the superuser, the
 program runs as nobody), with XDG_CONFIG_HOME in the temporary folder: the types screen names the
@@ -20,6 +22,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from installed_programs import MAN_PAGES, check_batch_program, check_man_page  # noqa: E402
 from tarvelin_session import TarvelinSession, check, fail, failures, finish  # noqa: E402
 
 BUILD, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
@@ -28,21 +31,22 @@ AS_SUPERUSER = os.geteuid() == 0
 ROW_BYTES, NAME_BYTES = 52, 40
 NEW_NAME = "0 My Treasury Bill"
 IN_USE = "The installed security types table is in use."
+
+
 def check_layout(prefix):
-    link = os.path.join(prefix, "bin", "tarvelin")
     folder = os.path.join(prefix, "lib", "tarvelin")
-    check(os.path.islink(link) and not os.path.isabs(os.readlink(link)),
-          "bin/tarvelin is a relative link")
-    check(os.path.realpath(link) == os.path.join(folder, "tarvelin"), "the link leads to lib/tarvelin/tarvelin")
+    for program in MAN_PAGES:
+        link = os.path.join(prefix, "bin", program)
+        check(os.path.islink(link) and not os.path.isabs(os.readlink(link)),
+              f"bin/{program} is a relative link")
+        check(os.path.realpath(link) == os.path.join(folder, program),
+              f"the link leads to lib/tarvelin/{program}")
     for name in ("BONDTYPE", "TARVELIN.HLP", "bond.dbd"):
-        check(os.path.isfile(os.path.join(folder, name)), f"{name} beside the installed program")
+        check(os.path.isfile(os.path.join(folder, name)), f"{name} beside the installed programs")
     check(os.path.getsize(os.path.join(folder, "BONDTYPE")) == 15 * ROW_BYTES, "BONDTYPE holds fifteen rows")
     check(os.path.isfile(os.path.join(prefix, "share", "doc", "tarvelin", "README.md")), "the README as documentation")
-    page = os.path.join(prefix, "share", "man", "man1", "tarvelin.1.gz")
-    shown = subprocess.run(["man", "-l", page], capture_output=True, text=True,
-                           env={**os.environ, "MANWIDTH": "80", "LC_ALL": "C"})
-    check(shown.returncode == 0 and "tarvelin - full-screen terminal calculator" in shown.stdout
-          and f"TARVELIN {VERSION}" in shown.stdout, "man -l shows tarvelin(1) with the version")
+    for program, name_line in MAN_PAGES.items():
+        check_man_page(os.path.join(prefix, "share", "man", "man1", f"{program}.1.gz"), name_line, VERSION)
 
 
 def bill_and_help(program, elsewhere):
@@ -168,6 +172,9 @@ def journeys(scratch):
     elsewhere = os.path.join(scratch, "elsewhere")
     os.mkdir(elsewhere)
     bill_and_help(program, elsewhere)
+    batch_folder = os.path.join(scratch, "batch")
+    os.mkdir(batch_folder)
+    check_batch_program(os.path.join(prefix, "bin", "tarvelin-batch"), batch_folder, VERSION)
     OwnTableJourneys(program, os.path.join(prefix, "lib", "tarvelin"), scratch).run()
 
 

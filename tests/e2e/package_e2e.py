@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The Debian package: CPack makes it from the build into a temporary folder; dpkg-deb -I must
 show its name, the project's version, a maintainer, a description and the shared libraries
-dpkg-shlibdeps found; dpkg-deb -c the program and its companion files in /usr/lib/tarvelin, the
-link /usr/bin/tarvelin, the man page and the README. Unpacked with dpkg-deb -x into a temporary
-folder, the program runs from there in tmux, started from an unrelated folder: it prices a
-Treasury bill and is left with Esc and Yes.
+dpkg-shlibdeps found; dpkg-deb -c the calculator, the batch program and their companion files in
+/usr/lib/tarvelin, the links /usr/bin/tarvelin and /usr/bin/tarvelin-batch, both man pages and the
+README. Unpacked with dpkg-deb -x into a temporary folder, the calculator runs from there in tmux,
+started from an unrelated folder: it prices a Treasury bill and is left with Esc and Yes. The
+unpacked batch program, from another unrelated folder, names the same version and agrees with its
+worked examples (--self-test); man -l shows both unpacked man pages.
 
   package_e2e.py BUILD VERSION
 """
@@ -17,13 +19,16 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from installed_programs import MAN_PAGES, check_batch_program, check_man_page  # noqa: E402
 from tarvelin_session import TarvelinSession, check, fail, failures, finish  # noqa: E402
 
 BUILD, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
 LIBRARIES = ("libc6", "libncursesw6", "libsqlite3-0", "libstdc++6")
 CONTENTS = ("./usr/bin/tarvelin -> ../lib/tarvelin/tarvelin", "./usr/lib/tarvelin/tarvelin",
+            "./usr/bin/tarvelin-batch -> ../lib/tarvelin/tarvelin-batch", "./usr/lib/tarvelin/tarvelin-batch",
             "./usr/lib/tarvelin/BONDTYPE", "./usr/lib/tarvelin/TARVELIN.HLP", "./usr/lib/tarvelin/bond.dbd",
-            "./usr/share/man/man1/tarvelin.1.gz", "./usr/share/doc/tarvelin/README.md")
+            "./usr/share/man/man1/tarvelin.1.gz", "./usr/share/man/man1/tarvelin-batch.1.gz",
+            "./usr/share/doc/tarvelin/README.md")
 def run(*command):
     return subprocess.run(command, capture_output=True, text=True)
 
@@ -69,6 +74,11 @@ def run_unpacked(package, scratch):
         s.price_bill()
         s.leave()
         failures.extend(s.failures)
+    batch_folder = os.path.join(scratch, "batch")
+    os.mkdir(batch_folder)
+    check_batch_program(os.path.join(root, "usr", "bin", "tarvelin-batch"), batch_folder, VERSION)
+    for program, name_line in MAN_PAGES.items():
+        check_man_page(os.path.join(root, "usr", "share", "man", "man1", f"{program}.1.gz"), name_line, VERSION)
 
 
 def main():

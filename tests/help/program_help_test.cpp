@@ -101,10 +101,35 @@ INSTANTIATE_TEST_SUITE_P(
                       c.keys({Enter, keys::F6});  // the basis list's Yield, then Calculate
                     },
                     "The dates are inconsistent in the following way(s):", "Checks before a calculation"},
+        // A negative coupon, refused by the check of the values after the dates agree.
+        MessageCase{"impossible_values",
+                    [](MemoryConsole& c) {
+                      c.keys({'1'});
+                      for (const char* text : {"010108", "010116", "-8", "9"}) enter_text(c, text);
+                      c.keys({Enter, keys::F6});
+                    },
+                    "The values are impossible in the following way(s):", "Checks before a calculation"},
         MessageCase{"bad_date", [](MemoryConsole& c) { c.keys({'1'}); enter_text(c, "023008"); },
                     "Bad numbers for date (MM-DD-YY)", "Typing dates"},
         MessageCase{"load_without_a_database", [](MemoryConsole& c) { c.keys({keys::F5}); },
-                    "Unable to find database", "File:"}),
+                    "Unable to find database", "File:"},
+        // The data file a symbolic link (to nothing), in the scratch folder the program runs in.
+        MessageCase{"database_through_a_link",
+                    [](MemoryConsole& c) {
+                      fs::create_symlink("elsewhere.DAT", "TARVELIN.DAT");
+                      c.keys({keys::F5});
+                    },
+                    "Cannot use the database file", "File:"},
+        // A security saved, then deleted: the message that names it.
+        MessageCase{"security_deleted",
+                    [](MemoryConsole& c) {
+                      c.keys({'1', keys::F2, 'Y'});
+                      enter_text(c, "A1");
+                      c.keys({Enter, keys::F4, 'Y'});
+                    },
+                    "Security deleted:", "Delete (F4)"},
+        MessageCase{"calc_ticket", [](MemoryConsole& c) { c.keys({'1', keys::alt('p')}); },
+                    "Calc ticket written to", "Calc ticket (Alt-P)"}),
     [](const ::testing::TestParamInfo<MessageCase>& param) { return std::string(param.param.name); });
 
 // A Load key after every stored security: the record files' message, then Load's own, each with
