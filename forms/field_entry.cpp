@@ -3,7 +3,6 @@
 #include "forms/field_entry.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,21 +24,6 @@ bool insert_on = false;
 
 std::size_t width_of(const FieldDescriptor& field) {
   return static_cast<std::size_t>(std::max<std::int16_t>(field.width, 0));
-}
-
-std::string text_of(const FieldDescriptor& field) {
-  if (!field.text) return {};
-  std::size_t width = width_of(field);
-  const void* nul = std::memchr(field.text, '\0', width);
-  return std::string(field.text, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field.text) : width);
-}
-
-void store_text(FieldDescriptor& field, const std::string& text) {
-  if (!field.text) return;
-  std::size_t width = width_of(field);
-  std::size_t n = std::min(text.size(), width);
-  std::memcpy(field.text, text.data(), n);
-  std::memset(field.text + n, 0, width - n);
 }
 
 // Keys that end editing and leave the field shown in display mode.
@@ -104,7 +88,7 @@ Editor::Editor(FieldDescriptor& field) : field_(field), picture_(field.picture ?
     picture_.resize(width, picture_.back());
   }
   negative_ = pic_prepare(field_, picture_.c_str());
-  text_ = text_of(field_);
+  text_ = field_text(field_);
   calculator_ = numeric() && calculator_entry() && pic_pure_numeric(picture_.c_str());
   sign_allowed_ = !picture_.empty() && (picture_.front() == '-' || picture_.back() == '-');
   for (std::size_t i = 0; i < picture_.size(); ++i) {
@@ -337,7 +321,7 @@ int Editor::run() {
   }
   if (numeric() && text_.empty()) text_.assign(1, '0');
   paint(field_.show_palette, is_ending_key(end_key_) || listed_command_key(end_key_));
-  store_text(field_, text_);
+  set_field_text(field_, text_);
   pic_restore_sign(field_, negative_);
   remove_mouse_regions("INPUT");
   cursor_show(old_visible);
@@ -364,7 +348,7 @@ int field_input(FieldDescriptor& field, std::initializer_list<int> ending_keys) 
     last_key = keys::Esc;
     return keys::Esc;
   }
-  std::string saved = field.text ? std::string(field.text, width_of(field)) : std::string();
+  const std::string saved = field_text(field);
   int key = last_key;
   for (;;) {
     if (field.input) {
@@ -373,7 +357,7 @@ int field_input(FieldDescriptor& field, std::initializer_list<int> ending_keys) 
     }
     bool done = false;
     if (key == keys::Esc) {
-      store_text(field, saved.substr(0, saved.find('\0')));
+      set_field_text(field, saved);
       done = true;
     } else if (key == keys::Enter || contains(ending_keys, key)) {
       done = !field.validate || field.validate(field) != 0;

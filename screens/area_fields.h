@@ -56,16 +56,12 @@ constexpr FieldLink record_link(int16_t record_field) {
 constexpr FieldLink choice_link() { return FieldLink{PANEL_MAIN, 1, edit_choice_field, 1, 0}; }
 constexpr FieldLink end_link() { return FieldLink{-1, 0, nullptr, 0, 0}; }
 
-// Field text, cut to the field's width and NUL-filled behind.
-void write_field_text(FieldDescriptor& field, const char* text);
 // A number written with the picture's decimals ("%.*lf"), as a remembered value is offered.
 void write_field_decimals(FieldDescriptor& field, double value);
 // A number converted for display with the picture's width and decimals (num_to_text).
 void write_field_value(FieldDescriptor& field, double value);
 // The number a field's text holds; 0 for an empty text.
 double field_number(const FieldDescriptor& field);
-// The field's text up to its first NUL or its width.
-std::string field_text(const FieldDescriptor& field);
 
 // The number a field holds, also kept in `remembered`, for a typed value the areas offer again in
 // the next security of the run.

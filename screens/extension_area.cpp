@@ -66,13 +66,13 @@ int choose_par_method(FieldDescriptor& field) {
   RunState& state = run_state();
   const int offered = state.record.partype - 1;
   const int start = offered == 0 || offered == 1 ? offered : 0;
-  write_field_text(field, kParMethods[start]);
+  set_field_text(field, kParMethods[start]);
   show_field(field, field.edit_palette);
   const int choice =
       choice_list(kParMethods, "Par Method", start, kParMethodArea, true, kParMethodListHelp);
   if (choice >= 0 && choice < static_cast<int>(kParMethods.size())) {
     state.record.partype = static_cast<int16_t>(choice + 1);
-    write_field_text(field, kParMethods[choice]);
+    set_field_text(field, kParMethods[choice]);
   }
   state.remembered_par_method = state.record.partype;
   label_at_maturity(state.record.partype);
@@ -82,7 +82,7 @@ int choose_par_method(FieldDescriptor& field) {
 // The par method's name, as the field shows it outside its list.
 void show_par_method(FieldDescriptor& field) {
   const int partype = run_state().record.partype;
-  write_field_text(field, partype == PAR_DISCOUNT || partype == PAR_INTEREST_BEARING ? kParMethods[partype - 1] : "");
+  set_field_text(field, partype == PAR_DISCOUNT || partype == PAR_INTEREST_BEARING ? kParMethods[partype - 1] : "");
 }
 
 // The output fields compute their amount from the results of the calculation just run.

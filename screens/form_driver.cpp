@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kHighestForm = 14;
 constexpr int kExitHelpTopic = 1003;
-// A field's text buffer for one visit: 80 characters and a terminator.
-constexpr int kFieldTextSize = 81;
 
 std::array<const FormDef*, kHighestForm + 1> forms{};
 const FormDef* selected = nullptr;
@@ -328,7 +326,7 @@ bool form_field_at(int row, int column) {
 
 int edit_record_field(int operation, int row_offset, int field_index, RecordBinding* binding,
                       const FieldDef* record_field, RecordImage* current) {
-  char text[kFieldTextSize] = {};
+  char text[kFieldTextCapacity] = {};
   FieldDescriptor field = prepare_copy(operation, row_offset, field_index, text);
   if (binding != nullptr && record_field != nullptr) record_to_text(field, *binding, *record_field);
   if (operation == OP_KEY_ENTRY) {
@@ -356,7 +354,7 @@ int edit_choice_field(int operation, int row_offset, int field_index, RecordBind
                       const FieldDef* record_field, RecordImage* current) {
   (void)record_field;
   (void)current;
-  char text[kFieldTextSize] = {};
+  char text[kFieldTextCapacity] = {};
   FieldDescriptor field = prepare_copy(operation, row_offset, field_index, text);
   if (operation == OP_CLEAR) {
     if (row_on_page(binding)) blank_field(field);

@@ -31,7 +31,7 @@ constexpr int kBasisListHelp = 1005;
 
 // Horizon date: offers the date typed last and remembers a valid one typed now.
 int offer_horizon_date(FieldDescriptor& field) {
-  write_field_text(field, run_state().remembered_horizon_date.c_str());
+  set_field_text(field, run_state().remembered_horizon_date);
   return 1;
 }
 int check_horizon_date(FieldDescriptor& field) {
@@ -65,7 +65,7 @@ int choose_horizon_basis(FieldDescriptor& field) {
   return last_key;
 }
 void show_horizon_basis(FieldDescriptor& field) {
-  write_field_text(field, trade_basis_labels.label(run_state().record.hrznbasis));
+  set_field_text(field, trade_basis_labels.label(run_state().record.hrznbasis));
 }
 
 void paint_labels() {
@@ -84,11 +84,11 @@ void write_horizon_return(FieldDescriptor& field) {
   paint_labels();  // in their own palettes again, should they have been dimmed
   if (!result.computed) {
     if (state.form_operation != OP_SHOW) message_box("%s", result.message.c_str());
-    write_field_text(field, "");
+    set_field_text(field, "");
     figures_cleared(FigureArea::horizon);
     return;
   }
-  write_field_text(field, horizon_return_text(result).c_str());
+  set_field_text(field, horizon_return_text(result));
   figures_painted(FigureArea::horizon);
 }
 

@@ -36,16 +36,7 @@ constexpr std::array<const char*, 3> kDiscountBases{kPriceDecimal, kPrice32nds, 
 constexpr std::array<const char*, 3> kYieldBases{kPriceDecimal, kPrice32nds, "Yield"};
 constexpr std::array<const char*, 6> kCouponsPerYear{"1", "2", "3", "4", "6", "12"};
 
-// A field text buffer holds 80 characters and a terminator.
-constexpr std::size_t kTextCapacity = 81;
-
 SecurityRecord& record() { return run_state().record; }
-
-void set_text(FieldDescriptor& field, const char* text) {
-  const std::size_t n = std::min(std::strlen(text), kTextCapacity - 1);
-  std::memcpy(field.text, text, n);
-  std::memset(field.text + n, 0, kTextCapacity - n);
-}
 
 // Paints the field as it stands while its list is open.
 void show_editing(FieldDescriptor& field) { show_field(field, field.edit_palette); }
@@ -183,17 +174,14 @@ void change_security_type(int type, bool had_type) {
 // The text of a "MM-DD-YY" field as a record's "YYMMDD" text; false unless it is six digits'
 // worth of text.
 bool record_date_of(const FieldDescriptor& field, DateText& out) {
-  const std::string field_text(field.text, strnlen(field.text, kTextCapacity - 1));
-  const std::string yymmdd = reformat_date_text(field_text, field.picture, "YYMMDD");
+  const std::string yymmdd = reformat_date_text(field_text(field), field.picture, "YYMMDD");
   if (yymmdd.size() != sizeof(DateText)) return false;
   std::memcpy(out, yymmdd.data(), sizeof(DateText));
   return true;
 }
 
 bool field_empty(const FieldDescriptor& field) {
-  for (int i = 0; i < field.width && field.text[i] != 0; ++i)
-    if (field.text[i] != ' ') return false;
-  return true;
+  return field_text(field).find_first_not_of(' ') == std::string::npos;
 }
 
 }  // namespace
@@ -223,7 +211,7 @@ int security_type_input(FieldDescriptor& field) {
   for (;;) {
     if (!open) {
       if (had_type) show_type_name(field);
-      else set_text(field, "");
+      else set_field_text(field, "");
       key = wait_with_list_closed(field, had_type);
       if (ends_closed_list(key, had_type)) return key;
       choice = quick_type(key);
@@ -258,12 +246,12 @@ int security_type_input(FieldDescriptor& field) {
 
 void show_type_name(FieldDescriptor& field) {
   const SecurityRecord& r = record();
-  set_text(field, type_chosen(r) ? security_types().type_name(r.sectype) : "");
+  set_field_text(field, type_chosen(r) ? security_types().type_name(r.sectype) : "");
 }
 
 int settle_on_entry(FieldDescriptor& field) {
   const std::string& remembered = run_state().remembered_settle;
-  set_text(field, (remembered.empty() ? today_field_text() : remembered).c_str());
+  set_field_text(field, remembered.empty() ? today_field_text() : remembered);
   return 1;
 }
 
@@ -323,7 +311,7 @@ int basis_choice(FieldDescriptor& field, double value, int16_t& basis, const Lis
   const bool discount = record().cpntype == CPN_DISCOUNT;
   const auto& entries = discount ? kDiscountBases : kYieldBases;
   const int highlight = value < 25 ? 2 : (basis == BASIS_PRICE_DECIMAL || basis == BASIS_PRICE_32NDS) ? basis : 0;
-  set_text(field, entries[static_cast<std::size_t>(highlight)]);
+  set_field_text(field, entries[static_cast<std::size_t>(highlight)]);
   show_editing(field);
   int choice = choice_list(entries, "Basis", highlight, area, true, help_topic);
   const int key = last_key;
@@ -334,7 +322,7 @@ int basis_choice(FieldDescriptor& field, double value, int16_t& basis, const Lis
   } else if (choice >= 0) {
     basis = static_cast<int16_t>(choice);
   }
-  if (choice >= 0) set_text(field, entries[static_cast<std::size_t>(choice)]);
+  if (choice >= 0) set_field_text(field, entries[static_cast<std::size_t>(choice)]);
   last_key = key;
   return choice;
 }
@@ -348,14 +336,14 @@ int trade_basis_input(FieldDescriptor& field) {
 }
 
 void show_trade_basis_name(FieldDescriptor& field) {
-  set_text(field, trade_basis_labels.label(record().tradebasis));
+  set_field_text(field, trade_basis_labels.label(record().tradebasis));
 }
 
 int yield_method_input(FieldDescriptor& field) {
   SecurityRecord& r = record();
   const int choice = main_list_field(field, show_yield_method_name, [&r](FieldDescriptor& f) {
     const int highlight = yield_method_labels.start_index(r.yldmethod);
-    set_text(f, yield_method_labels.texts[static_cast<std::size_t>(highlight)]);
+    set_field_text(f, yield_method_labels.texts[static_cast<std::size_t>(highlight)]);
     show_editing(f);
     return choice_list(yield_method_labels.texts, "Yield Method", highlight, kYieldMethodArea, true,
                        kYieldMethodHelp);
@@ -367,18 +355,18 @@ int yield_method_input(FieldDescriptor& field) {
 }
 
 void show_yield_method_name(FieldDescriptor& field) {
-  set_text(field, yield_method_labels.label(record().yldmethod));
+  set_field_text(field, yield_method_labels.label(record().yldmethod));
 }
 
 int coupons_per_year_input(FieldDescriptor& field) {
   const SecurityRecord& r = record();
   if (r.cpntype == CPN_DISCOUNT || r.cpntype == CPN_AT_MATURITY) {
-    set_text(field, "0");
+    set_field_text(field, "0");
     return last_key;
   }
   // The field's text is the value; the list starts on the entry that reads the same.
   const std::string value = field_text(field);
-  const auto keep_value = [&value](FieldDescriptor& f) { set_text(f, value.c_str()); };
+  const auto keep_value = [&value](FieldDescriptor& f) { set_field_text(f, value); };
   const int choice = main_list_field(field, keep_value, [](FieldDescriptor& f) {
     int highlight = 0;
     for (std::size_t i = 0; i < kCouponsPerYear.size(); ++i) {
@@ -391,7 +379,7 @@ int coupons_per_year_input(FieldDescriptor& field) {
     return choice_list(kCouponsPerYear, "Cpn/Yr", highlight, kCouponsPerYearArea, true, kCouponsPerYearHelp);
   });
   if (choice >= 0 && choice < static_cast<int>(kCouponsPerYear.size()))
-    set_text(field, kCouponsPerYear[static_cast<std::size_t>(choice)]);
+    set_field_text(field, kCouponsPerYear[static_cast<std::size_t>(choice)]);
   return last_key;
 }
 
@@ -399,13 +387,13 @@ int database_name_input(FieldDescriptor& field) {
   const bool first_pass = field.text[0] == 0;
   std::string name(kDatabaseName);
   name.resize(std::min<std::size_t>(name.size(), static_cast<std::size_t>(field.width)));
-  set_text(field, name.c_str());
+  set_field_text(field, name);
   run_state().database_name = name;
   last_key = first_pass ? keys::Enter : keys::Esc;
   return last_key;
 }
 
-void show_database_name(FieldDescriptor& field) { set_text(field, run_state().database_name.c_str()); }
+void show_database_name(FieldDescriptor& field) { set_field_text(field, run_state().database_name); }
 
 int require_security_id(FieldDescriptor& field) {
   if (run_state().form_operation == OP_SHOW || run_state().form_operation == OP_CLEAR) return 1;

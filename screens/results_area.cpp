@@ -1,7 +1,6 @@
 #include "screens/results_area.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "engine/item_predicates.h"
@@ -19,14 +18,11 @@ namespace tarvelin {
 
 namespace {
 
-// Field text buffers hold a screen row's worth of characters and a terminator.
-constexpr int kTextBuffer = 81;
-
 // The text a value field shows, before its picture formats it.
 std::string value_text(const ResultCell& cell) {
   switch (cell.form) {
     case ValueForm::TEN_DECIMALS: {
-      char text[kTextBuffer];
+      char text[kFieldTextCapacity];
       std::snprintf(text, sizeof text, "%.10lf", cell.value);
       return text;
     }
@@ -42,19 +38,19 @@ std::string value_text(const ResultCell& cell) {
 
 void paint_value(const ResultCell& cell) {
   if (cell.form == ValueForm::NONE || cell.value_row == 0 || cell.width == 0) return;
-  char text[kTextBuffer] = {};
+  char text[kFieldTextCapacity] = {};
   std::string shown = value_text(cell);
   // A text result longer than its field is not shown cut: it fills the field with the overflow
   // mark, as a number that does not fit does.
   if (cell.form == ValueForm::TEXT && shown.size() > static_cast<std::size_t>(cell.width))
     shown.assign(static_cast<std::size_t>(cell.width), '*');
-  std::strncpy(text, shown.c_str(), kTextBuffer - 1);
   FieldDescriptor field;
   field.row = cell.value_row;
   field.column = cell.value_col;
   field.text = text;
   field.picture = cell.picture;
   field.width = cell.width;
+  set_field_text(field, shown);
   field.kind = cell.kind;
   field.show_palette = cell.palette;
   field.flags = FIELD_FLAGS;

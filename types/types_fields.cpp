@@ -1,7 +1,6 @@
 #include "types/types_fields.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "forms/choice_list.h"
@@ -18,8 +17,6 @@ namespace {
 // Price digits a dollar price may keep.
 constexpr int kFewestPriceDigits = 0;
 constexpr int kMostPriceDigits = 14;
-// Every field's text buffer holds 80 characters and a terminator.
-constexpr std::size_t kTextCapacity = 81;
 
 // One code column: its labels, the working row's code it edits and its choice list.
 struct CodeColumn {
@@ -40,20 +37,13 @@ constexpr CodeColumn kRound{rounding_method_labels, &SecurityType::roundmeth, "R
 
 int16_t& code_of(const CodeColumn& column) { return types_screen_state().row.*column.code; }
 
-// Writes at most the field's width of text into the field and clears the rest of its buffer.
-void set_text(FieldDescriptor& field, const char* text) {
-  const std::size_t n = strnlen(text, static_cast<std::size_t>(field.width));
-  std::memcpy(field.text, text, n);
-  std::memset(field.text + n, 0, kTextCapacity - n);
-}
-
 void show_label(FieldDescriptor& field, const CodeColumn& column) {
-  set_text(field, column.labels.label(code_of(column)));
+  set_field_text(field, column.labels.label(code_of(column)));
 }
 
 int choose_code(FieldDescriptor& field, const CodeColumn& column) {
   const int start = column.labels.start_index(code_of(column));
-  set_text(field, column.labels.texts[static_cast<std::size_t>(start)]);
+  set_field_text(field, column.labels.texts[static_cast<std::size_t>(start)]);
   show_field(field, field.edit_palette);
   const int chosen = choice_list(column.labels.texts, column.title, start, column.area, true, column.help);
   if (chosen >= 0) {
@@ -119,8 +109,7 @@ void show_round_label(FieldDescriptor& field) { show_label(field, kRound); }
 int check_price_digits(FieldDescriptor& field) {
   const int operation = types_screen_state().services.form_operation();
   if (operation == OP_SHOW || operation == OP_CLEAR) return 1;
-  const std::string text(field.text, strnlen(field.text, static_cast<std::size_t>(field.width)));
-  const long digits = std::strtol(text.c_str(), nullptr, 10);
+  const long digits = std::strtol(field_text(field).c_str(), nullptr, 10);
   if (digits >= kFewestPriceDigits && digits <= kMostPriceDigits) return 1;
   message_box("Price Digits must be between\n%d and %d, inclusive.", kFewestPriceDigits,
               kMostPriceDigits);

@@ -25,7 +25,7 @@ namespace {
 
 // The cells the screen paints for a value, as the results area and the extension area write it.
 std::string screen_cells(double value, const char* picture, ValueForm form) {
-  char text[81] = {};
+  char text[kFieldTextCapacity] = {};
   const int width = static_cast<int>(std::strlen(picture));
   if (form == ValueForm::TEN_DECIMALS) {
     std::snprintf(text, sizeof text, "%.10lf", value);
