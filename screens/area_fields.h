@@ -45,7 +45,7 @@ constexpr FieldDescriptor text_field(int row, int column, const char* picture, i
 constexpr FieldDescriptor output_field(int row, int column, const char* picture, int help,
                                        int16_t kind) {
   FieldDescriptor f = area_field(row, column, picture, help, kind);
-  f.show_palette = 9;
+  f.show_palette = PAL_RESULT;
   return f;
 }
 

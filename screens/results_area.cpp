@@ -52,7 +52,7 @@ void paint_value(const ResultCell& cell) {
   field.width = cell.width;
   set_field_text(field, shown);
   field.kind = cell.kind;
-  field.show_palette = cell.palette;
+  field.show_palette = cell.role == CellRole::TEXT ? PAL_TITLE : PAL_RESULT;
   field.flags = FIELD_FLAGS;
   show_field(field, field.show_palette);
 }
