@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "engine/item_values.h"
+#include "engine/record_dates.h"
 #include "engine/result_items.h"
 #include "engine/security_record.h"
 
@@ -25,8 +26,6 @@ namespace tarvelin {
 
 // A record with nothing given: every byte 0 and no security type (sectype -1).
 SecurityRecord new_security_record();
-
-enum class RecordDate { SETTLE, MATURITY, ISSUE, FIRST_COUPON, CALL, LAST_FULL_COUPON, HORIZON };
 
 // Sets one date of the record from six characters YYMMDD, the year taken from the hundred-year
 // window that starts at window_start (a program run today passes the current year - 50): the

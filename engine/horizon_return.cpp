@@ -43,9 +43,7 @@ Pricing read_pricing(const SecurityRecord& record, const ResultItems& items) {
 // without the purchase's concession. The settlement date text stays as typed.
 SecurityRecord at_horizon(const SecurityRecord& record) {
   SecurityRecord h = record;
-  h.dsettle_y = record.dhorizon_y;
-  h.dsettle_m = record.dhorizon_m;
-  h.dsettle_d = record.dhorizon_d;
+  set_record_date_numbers(h, RecordDate::SETTLE, horizon_date(record));
   h.tradevalue = record.hrznvalue;
   h.tradebasis = record.hrznbasis;
   h.concession = 0;

@@ -35,8 +35,7 @@ int offer_horizon_date(FieldDescriptor& field) {
   return 1;
 }
 int check_horizon_date(FieldDescriptor& field) {
-  SecurityRecord& r = run_state().record;
-  if (!check_date_field(field, r.horizon, r.dhorizon_y, r.dhorizon_m, r.dhorizon_d)) return 0;
+  if (!check_date_field(field, RecordDate::HORIZON)) return 0;
   run_state().remembered_horizon_date = field_text(field);
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <span>
 
+#include "engine/bond_calculator.h"
 #include "engine/calendar.h"
 #include "forms/field_entry.h"
 #include "forms/keys.h"
@@ -171,15 +172,6 @@ void change_security_type(int type, bool had_type) {
   if (had_type) run_form(OP_SHOW, &state.main_binding, state.main_image, state.main_image, 1);
 }
 
-// The text of a "MM-DD-YY" field as a record's "YYMMDD" text; false unless it is six digits'
-// worth of text.
-bool record_date_of(const FieldDescriptor& field, DateText& out) {
-  const std::string yymmdd = reformat_date_text(field_text(field), field.picture, "YYMMDD");
-  if (yymmdd.size() != sizeof(DateText)) return false;
-  std::memcpy(out, yymmdd.data(), sizeof(DateText));
-  return true;
-}
-
 bool field_empty(const FieldDescriptor& field) {
   return field_text(field).find_first_not_of(' ') == std::string::npos;
 }
@@ -261,49 +253,15 @@ int settle_input(FieldDescriptor& field) {
   return key;
 }
 
-bool check_date_field(const FieldDescriptor& field, DateText& text, int16_t& year, int16_t& month,
-                      int16_t& day) {
+bool check_date_field(const FieldDescriptor& field, RecordDate which) {
   const RunState& state = run_state();
   if (state.form_operation == OP_SHOW || state.form_operation == OP_CLEAR) return true;
-  DateText typed{};
-  const bool whole = record_date_of(field, typed);
-  const bool empty = field_empty(field);
-  if (!whole) std::memset(typed, 0, sizeof(DateText));
-  std::memcpy(text, typed, sizeof(DateText));
-  if (!empty && (!whole || !valid_date_text(text, state.date_window_start))) {
-    message_box("Bad numbers for date (%s)", field.picture);
-    return false;
-  }
-  const CalDate date = empty ? CalDate{} : parse_date_text(text, state.date_window_start);
-  year = date.year;
-  month = date.month;
-  day = date.day;
-  return true;
-}
-
-int check_settle(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.settle, r.dsettle_y, r.dsettle_m, r.dsettle_d) ? 1 : 0;
-}
-int check_maturity(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.maturity, r.dmaturity_y, r.dmaturity_m, r.dmaturity_d) ? 1 : 0;
-}
-int check_issue(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.issue, r.dissue_y, r.dissue_m, r.dissue_d) ? 1 : 0;
-}
-int check_first_coupon(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.firstcupon, r.dfirstcupon_y, r.dfirstcupon_m, r.dfirstcupon_d) ? 1 : 0;
-}
-int check_last_full_coupon(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.lastfulcpn, r.dlastfulcpn_y, r.dlastfulcpn_m, r.dlastfulcpn_d) ? 1 : 0;
-}
-int check_call_date(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.calldate, r.dcalldate_y, r.dcalldate_m, r.dcalldate_d) ? 1 : 0;
+  // An empty field removes the date; any other text must be a whole valid date.
+  const std::string yymmdd =
+      field_empty(field) ? std::string() : reformat_date_text(field_text(field), field.picture, "YYMMDD");
+  if (set_record_date(record(), which, yymmdd, state.date_window_start)) return true;
+  message_box("Bad numbers for date (%s)", field.picture);
+  return false;
 }
 
 int basis_choice(FieldDescriptor& field, double value, int16_t& basis, const ListArea& area,

@@ -76,17 +76,23 @@ constexpr FieldDescriptor make(const FieldPlan& s, int16_t help) {
 // run the standard editor.
 constexpr FieldPlan kSecurityType{3, 4, kTypeNamePicture, 40, KIND_TEXT, nullptr, security_type_input,
                                   nullptr, show_type_name};
-constexpr FieldPlan kSettle{4, 25, kDatePicture, 8, KIND_DATE, settle_on_entry, settle_input, check_settle};
-constexpr FieldPlan kMaturity{5, 25, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_maturity};
+constexpr FieldPlan kSettle{4, 25, kDatePicture, 8, KIND_DATE, settle_on_entry, settle_input,
+                            check_record_date<RecordDate::SETTLE>};
+constexpr FieldPlan kMaturity{5, 25, kDatePicture, 8, KIND_DATE, nullptr, edit_field,
+                              check_record_date<RecordDate::MATURITY>};
 constexpr FieldPlan kCoupon{6, 19, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
 constexpr FieldPlan kTradeValue{7, 19, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
 constexpr FieldPlan kTradeBasis{7, 34, kChoicePicture, 10, KIND_TEXT, nullptr, trade_basis_input, nullptr,
                                 show_trade_basis_name};
 constexpr FieldPlan kConcession{8, 19, kConcessionPicture, 13, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kIssue{2, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_issue};
-constexpr FieldPlan kFirstCoupon{3, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_first_coupon};
-constexpr FieldPlan kLastFullCoupon{4, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_last_full_coupon};
-constexpr FieldPlan kCallDate{5, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_call_date};
+constexpr FieldPlan kIssue{2, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field,
+                           check_record_date<RecordDate::ISSUE>};
+constexpr FieldPlan kFirstCoupon{3, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field,
+                                 check_record_date<RecordDate::FIRST_COUPON>};
+constexpr FieldPlan kLastFullCoupon{4, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field,
+                                    check_record_date<RecordDate::LAST_FULL_COUPON>};
+constexpr FieldPlan kCallDate{5, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field,
+                              check_record_date<RecordDate::CALL>};
 constexpr FieldPlan kCallPrice{6, 66, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
 constexpr FieldPlan kCouponTax{7, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
 constexpr FieldPlan kGainTax{8, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/record_dates.h"
 #include "forms/palette.h"
 #include "forms/window.h"
 #include "screens/extension_area.h"
@@ -38,8 +39,7 @@ SecurityRecord terms_of(const SecurityRecord& record) {
   std::memset(terms.descript, 0, sizeof terms.descript);
   terms.paramt = 0;
   terms.partype = 0;
-  std::memset(terms.horizon, 0, sizeof terms.horizon);
-  terms.dhorizon_y = terms.dhorizon_m = terms.dhorizon_d = 0;
+  clear_record_date(terms, RecordDate::HORIZON);
   terms.hrznvalue = 0;
   terms.hrznbasis = 0;
   terms.tarvelin_version = terms.bond_version = 0;
@@ -49,10 +49,7 @@ SecurityRecord terms_of(const SecurityRecord& record) {
 // The horizon area's own inputs: the horizon date, value and basis.
 SecurityRecord horizon_inputs_of(const SecurityRecord& record) {
   SecurityRecord inputs{};
-  std::memcpy(inputs.horizon, record.horizon, sizeof inputs.horizon);
-  inputs.dhorizon_y = record.dhorizon_y;
-  inputs.dhorizon_m = record.dhorizon_m;
-  inputs.dhorizon_d = record.dhorizon_d;
+  put_record_date(inputs, RecordDate::HORIZON, record.horizon, record_date(record, RecordDate::HORIZON));
   inputs.hrznvalue = record.hrznvalue;
   inputs.hrznbasis = record.hrznbasis;
   return inputs;
