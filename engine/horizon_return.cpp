@@ -70,10 +70,12 @@ double periodic_return(const SecurityRecord& record, const Pricing& buy, const P
   // period while the purchase did not.
   const bool horizon_in_last_period = sell.last_coupon == sell.begin && buy.begin != sell.begin;
   const double PBS1 = horizon_in_last_period ? sell.odd.PBS : 0;
-  return total_return_yield(buy.P, buy.AI, sell.P, sell.AI, cp, rr, tg, tc, buy.N - sell.N,
-                            safe_div(buy.DSN, buy.E) + buy.odd.PSF,
-                            safe_div(sell.DPS, sell.E) + PBS1,
-                            safe_div(buy.odd.DBN, buy.DBP) + buy.odd.PBF, days, YD, f);
+  // The accrued interest received at the horizon is taxed like a coupon and not reinvested.
+  return total_return_yield({.P = buy.P, .AI = buy.AI, .RV = sell.P, .c = cp, .r = rr, .tc = tc, .tg = tg,
+                             .N = buy.N - sell.N, .TF = safe_div(buy.DSN, buy.E) + buy.odd.PSF,
+                             .FC = safe_div(buy.odd.DBN, buy.DBP) + buy.odd.PBF,
+                             .LF = safe_div(sell.DPS, sell.E) + PBS1, .LC = sell.AI,
+                             .D = days, .B = YD, .f = f});
 }
 
 }  // namespace
