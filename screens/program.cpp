@@ -38,8 +38,7 @@ constexpr const char* kHelpFileName = "TARVELIN.HLP";
 constexpr const char* kStoreDriverName = "bond";
 // Two-digit years are read in the hundred years that start this many years before today.
 constexpr int kYearsBeforeToday = 50;
-constexpr int kMainLockRetries = 50;
-constexpr int16_t kAllPermissions = 2047;
+constexpr int16_t kMainLockRetries = 50;
 
 
 // The form-run handler of the main screen's binding: runs the main screen's form on its one
@@ -98,27 +97,20 @@ TypesScreenServices types_screen_services() {
   return services;
 }
 
+// The main screen's binding: the form driver with the record-screen operations' handlers, the
+// main screen's own form-run, key-value-entry and key-selection handlers; the security database
+// closed, one record a page, browsing from the first key; nothing asked before adding.
 void init_main_binding(RunState& state) {
-  RecordBinding& b = state.main_binding;
-  init_binding(b);
-  b.form_driver = run_form;
-  b.add_handler = add_record;
-  b.save_changes_handler = save_changes;
-  b.form_run_handler = run_main_form;
-  b.key_value_entry_handler = enter_key_values;
-  b.key_selection_handler = choose_security_key;
-  b.fields = kSecurityFields;
-  b.permissions = kAllPermissions;
-  b.lock_retries = kMainLockRetries;
-  b.file_handle = -1;
-  b.list_mode = 1;
-  b.rows_per_page = 1;
-  b.record_length = static_cast<int16_t>(sizeof(SecurityRecord));
-  b.start_command = static_cast<int16_t>(keys::CtrlHome);
-  b.key_number = kSecurityIdKey;
-  b.confirm = 0;
-  for (int i = 0; i < 5; ++i) b.variables[i] = &state.binding_variables[i];
-  b.record = reinterpret_cast<unsigned char*>(&state.record);
+  int16_t* v = state.binding_variables;
+  state.main_binding = RecordBinding{
+      .form_driver = run_form, .add_handler = add_record, .save_changes_handler = save_changes,
+      .form_run_handler = run_main_form, .key_value_entry_handler = enter_key_values,
+      .key_selection_handler = choose_security_key,
+      .fields = kSecurityFields, .permissions = kAllPermissions, .lock_retries = kMainLockRetries,
+      .file_handle = -1, .list_mode = 1, .rows_per_page = 1, .record_length = sizeof(SecurityRecord),
+      .start_command = keys::CtrlHome, .key_number = kSecurityIdKey, .confirm = 0,
+      .variables = {&v[0], &v[1], &v[2], &v[3], &v[4]},
+      .record = reinterpret_cast<unsigned char*>(&state.record)};
   state.main_image = main_record_image();
 }
 

@@ -74,8 +74,9 @@ TypesScreenState& types_screen_state();
 // screen's own, which keeps a text typed before Esc in the row; see edit_type_name), the record
 // screen operations' add handler and save-changes handler (after whose first saved change the
 // visit's copy becomes the user's own, keep_types_edit), types_form_run, the row dictionary,
-// permissions 2047, lock retries 50, list mode 2, 15 rows per page, record length 52, starting
-// command Home, key number 1 and the working row as record buffer; the file stays closed.
+// every permission (kAllPermissions), lock retries 50, list mode 2, 15 rows per page, record
+// length 52, starting command Home, key number 1 and the working row as record buffer; the file
+// stays closed.
 // Requires: every service is set.
 void init_types_screen(const TypesScreenServices& services, TypesLocation location);
 

@@ -128,14 +128,15 @@ TEST(TotalReturnYield, CouponRateWhenReinvestedAtTheCoupon) {
 
 TEST(TotalReturnYield, OneCouponLeft) {
   // N = 1 without a last coupon: the simple after-tax yield on the first coupon.
-  const double simple = total_return_yield({.P = 99, .AI = 1, .RV = 100, .c = 0.03, .r = 0, .tc = 0.3, .tg = 0.2,
-                                            .N = 1, .TF = 0.5, .FC = 1, .LF = 0, .LC = 0, .D = 90, .B = 360, .f = 2});
+  const double simple = total_return_yield({.P = 99, .AI = 1, .RV = 100, .c = 0.03, .r = 0, .tc = 0.3,
+                                            .tg = 0.2, .N = 1, .TF = 0.5, .FC = 1, .LF = 0, .LC = 0,
+                                            .D = 90, .B = 360, .f = 2});
   EXPECT_NEAR(simple, after_tax_simple_yield(99, 1, 100, 3, 0.2, 0.3, 90, 360), 1e-12);
   EXPECT_NEAR(simple, ((0.7 * 2) + 0.8 * 1) * 360 * 100 / (100 * 90.0), 1e-12);
   // With a last coupon LC it compounds instead.
-  const double compounded = total_return_yield({.P = 99, .AI = 1, .RV = 100, .c = 0.03, .r = 0, .tc = 0.3, .tg = 0.2,
-                                                .N = 1, .TF = 0.5, .FC = 1, .LF = 0.5, .LC = 1.5, .D = 90, .B = 360,
-                                                .f = 2});
+  const double compounded = total_return_yield({.P = 99, .AI = 1, .RV = 100, .c = 0.03, .r = 0, .tc = 0.3,
+                                                .tg = 0.2, .N = 1, .TF = 0.5, .FC = 1, .LF = 0.5, .LC = 1.5,
+                                                .D = 90, .B = 360, .f = 2});
   EXPECT_NE(compounded, after_tax_simple_yield(99, 1, 100, 1.5, 0.2, 0.3, 90, 360));
   EXPECT_GT(compounded, 0);
   EXPECT_EQ(after_tax_simple_yield(0, 0, 100, 3, 0, 0, 90, 360), 0);
