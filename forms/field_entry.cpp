@@ -11,6 +11,7 @@
 #include "forms/message_box.h"
 #include "forms/mouse.h"
 #include "forms/picture.h"
+#include "forms/toolkit_state.h"
 #include "forms/window.h"
 
 namespace tarvelin {
@@ -19,8 +20,6 @@ HelpHook help_hook = nullptr;
 FieldHitTest field_at = nullptr;
 
 namespace {
-
-bool insert_on = false;
 
 std::size_t width_of(const FieldDescriptor& field) {
   return static_cast<std::size_t>(std::max<std::int16_t>(field.width, 0));
@@ -37,12 +36,12 @@ bool contains(std::initializer_list<int> list, int key) {
   return std::find(list.begin(), list.end(), key) != list.end();
 }
 
-// The ending keys of the field_input call in progress. An Alt-letter key is never typed into a
-// field: it ends editing when that call lists it (a command of the form), and is refused otherwise.
-std::initializer_list<int> listed_ending_keys;
+bool& insert_on() { return detail::toolkit().insert_on; }
 
+// An Alt-letter key is never typed into a field: it ends editing when the field_input call in
+// progress lists it (a command of the form), and is refused otherwise.
 bool listed_command_key(int key) {
-  return key >= keys::AltA && key < keys::Alt1 && contains(listed_ending_keys, key);
+  return key >= keys::AltA && key < keys::Alt1 && contains(detail::toolkit().listed_ending_keys, key);
 }
 
 // One run of the standard editor over one field. The text is edited in `text_`; the field's
@@ -205,7 +204,7 @@ void Editor::type(int key) {
     return;
   }
   bool on_point = numeric() && position_ < text_.size() && text_[position_] == '.' && key != '.';
-  bool shift = (insert_on && text_.size() < width_of(field_)) || on_point;
+  bool shift = (insert_on() && text_.size() < width_of(field_)) || on_point;
   if (shift) text_.insert(position_, 1, static_cast<char>(key));
   else if (position_ < text_.size()) text_[position_] = static_cast<char>(key);
   else if (text_.size() < width_of(field_)) text_ += static_cast<char>(key);
@@ -265,7 +264,7 @@ int Editor::run() {
   MouseRect rect{w.row + field_.row - 1, w.column + field_.column - 1, w.row + field_.row - 1,
                  w.column + field_.column + static_cast<int>(picture_.size()) - 2};
   add_mouse_region(rect, 0, -1, "INPUT");
-  CursorShape old_shape = cursor_shape(insert_on ? CursorShape::block : CursorShape::underline);
+  CursorShape old_shape = cursor_shape(insert_on() ? CursorShape::block : CursorShape::underline);
   int old_visible = cursor_show(1);
   bool first = true;
   while (!ended_) {
@@ -273,12 +272,12 @@ int Editor::run() {
     field_.cursor = static_cast<std::int16_t>(calculator_ ? text_.size() : position_);
     cursor_w(field_.row, field_.column + cursor_cell());
     int key = get_key();
-    if (first && key >= ' ' && key <= 255 && (field_.flags & FLAG_TYPING_REPLACES) && !insert_on) {
+    if (first && key >= ' ' && key <= 255 && (field_.flags & FLAG_TYPING_REPLACES) && !insert_on()) {
       text_.clear();
       position_ = 0;
     }
     const bool starts_number = (key >= '0' && key <= '9') || (key == '-' && sign_allowed_);
-    if (first && starts_number && numeric() && !insert_on) {
+    if (first && starts_number && numeric() && !insert_on()) {
       // Typing a number replaces the old value, sign included: a first digit starts a new
       // number, a first minus a new negative one.
       text_.clear();
@@ -294,8 +293,8 @@ int Editor::run() {
     } else if (key == keys::F1) {
       show_help(field_.help);
     } else if (key == keys::Ins) {
-      insert_on = !insert_on;
-      cursor_shape(insert_on ? CursorShape::block : CursorShape::underline);
+      insert_on() = !insert_on();
+      cursor_shape(insert_on() ? CursorShape::block : CursorShape::underline);
     } else if (key == keys::Left) {
       if (position_ == 0 || calculator_) { ended_ = true; end_key_ = key; }
       else --position_;
@@ -331,19 +330,20 @@ int Editor::run() {
 
 }  // namespace
 
-bool insert_mode() { return insert_on; }
-void set_insert_mode(bool on) { insert_on = on; }
+bool insert_mode() { return insert_on(); }
+void set_insert_mode(bool on) { insert_on() = on; }
 
 void show_help(int topic) {
   if (help_hook) help_hook(topic);
 }
 
 int field_input(FieldDescriptor& field, std::initializer_list<int> ending_keys) {
-  const std::initializer_list<int> outer_keys = std::exchange(listed_ending_keys, ending_keys);
+  std::initializer_list<int>& listed = detail::toolkit().listed_ending_keys;
   struct Restore {
-    std::initializer_list<int> keys;
-    ~Restore() { listed_ending_keys = keys; }
-  } restore{outer_keys};
+    std::initializer_list<int>& listed;
+    std::initializer_list<int> outer;
+    ~Restore() { listed = outer; }
+  } restore{listed, std::exchange(listed, ending_keys)};
   if (field.on_entry && field.on_entry(field) == 0) {
     last_key = keys::Esc;
     return keys::Esc;

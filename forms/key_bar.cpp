@@ -9,7 +9,7 @@
 #include "forms/keys.h"
 #include "forms/mouse.h"
 #include "forms/palette.h"
-#include "forms/window_stack.h"
+#include "forms/toolkit_state.h"
 
 namespace tarvelin {
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "forms/toolkit_state.h"
+
 namespace tarvelin {
 namespace {
-
-bool calculator_entry_on = false;
 
 // The renderer's buffer holds 256 cells; no picture comes near that length.
 constexpr std::size_t kMaxCells = 256;
@@ -79,8 +79,8 @@ void float_minus(std::string& cells) {
 
 }  // namespace
 
-void set_calculator_entry(bool on) { calculator_entry_on = on; }
-bool calculator_entry() { return calculator_entry_on; }
+void set_calculator_entry(bool on) { detail::toolkit().calculator_entry_on = on; }
+bool calculator_entry() { return detail::toolkit().calculator_entry_on; }
 
 int pic_class(std::int16_t kind, char pc) {
   if (is_numeric(kind)) return (is_digit_cell(pc) || pc == '.' || pc == '-') ? 1 : 2;
@@ -140,7 +140,7 @@ std::string pic_cells(std::int16_t kind, const std::string& text, const char* pi
   // A number that does not fit fills its field with the overflow mark, never a cut number.
   const std::string overflow(width, kOverflowMark);
   if (numeric && does_not_fit(text, picture, negative)) return overflow;
-  int skip = numeric && calculator_entry_on && pic_pure_numeric(picture) ? pad_count(text, picture) : 0;
+  int skip = numeric && calculator_entry() && pic_pure_numeric(picture) ? pad_count(text, picture) : 0;
   std::size_t t = 0;
   int last_digit = -1;
   for (std::size_t i = 0; i < width; ++i) {
