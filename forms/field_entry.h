@@ -3,8 +3,8 @@
 // until a key ends it, the standard editor most fields use as their `input` hook, and the
 // painting of a field outside editing. Fields are written into the current window (window.h).
 //
-// Editor modes (in the toolkit's one state, reset by `init_w`): insert mode (off at start; Ins toggles it
-// and it outlives a field) and the calculator-style numeric entry of picture.h. While
+// Editor modes (in the toolkit's one state, reset by `init_w`): insert mode (off at start; Ins
+// toggles it and it outlives a field) and the calculator-style numeric entry of picture.h. While
 // `edit_field` runs, the field's cells are the mouse region "INPUT"; nothing else of a field's
 // editing survives it but its text, its descriptor's cursor, insert mode and `last_key`.
 //

@@ -188,7 +188,7 @@ void run_extension_form(int operation) {
   paint_empty_fields(form);
   paint_labels(form, state.record.partype);
   figures_painted(FigureArea::extension);
-  run_form(operation, &state.main_binding, state.main_image, state.main_image, 1);
+  run_on_main_record(operation);
   select_form(1);
 }
 

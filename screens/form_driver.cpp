@@ -267,6 +267,11 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
   }
 }
 
+int run_on_main_record(int operation) {
+  RunState& state = run_state();
+  return run_form(operation, &state.main_binding, &state.main_image, &state.main_image, 1);
+}
+
 int move_cursor(int operation, RecordBinding* binding, int key, int field, int group) {
   RunState& state = run_state();
   if (selected == nullptr) return FIELD_PAST_END;

@@ -81,6 +81,10 @@ int form_field_count();
 int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordImage* current,
              int group);
 
+// run_form with the operation over the main screen's binding and its one record image, group 1:
+// how every form of the calculator that edits or shows the working record is run.
+int run_on_main_record(int operation);
+
 // The field the cursor goes to from `field` for `key` (FIELD_PAST_END after the last field,
 // FIELD_LEAVE for Esc); only fields of the group are candidates, and the spatial moves keep to
 // the current panel. Requires: a form is current.

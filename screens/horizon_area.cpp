@@ -134,12 +134,11 @@ void clear_horizon_block() {
 // Paints the area's labels and empty fields and runs form 8 with `operation`: OP_EDIT for the
 // user, OP_SHOW to show the return of what it holds.
 void run_horizon_form(int operation) {
-  RunState& state = run_state();
   register_horizon_form();
   select_form(8);
   paint_labels();
   paint_empty_fields(8);
-  run_form(operation, &state.main_binding, state.main_image, state.main_image, 1);
+  run_on_main_record(operation);
   select_form(1);
 }
 

@@ -16,6 +16,7 @@
 #include "screens/form_driver.h"
 #include "screens/main_screen.h"
 #include "screens/run_state.h"
+#include "store/day_number.h"
 #include "types/convention_labels.h"
 #include "types/security_types.h"
 
@@ -167,9 +168,9 @@ void change_security_type(int type, bool had_type) {
 
   paint_empty_fields(4);
   select_form(basis_changed ? 13 : 10);
-  run_form(OP_SHOW, &state.main_binding, state.main_image, state.main_image, 1);
+  run_on_main_record(OP_SHOW);
   select_form(1);
-  if (had_type) run_form(OP_SHOW, &state.main_binding, state.main_image, state.main_image, 1);
+  if (had_type) run_on_main_record(OP_SHOW);
 }
 
 bool field_empty(const FieldDescriptor& field) {
@@ -259,7 +260,7 @@ bool check_date_field(const FieldDescriptor& field, RecordDate which) {
   // An empty field removes the date; any other text must be a whole valid date.
   const std::string yymmdd =
       field_empty(field) ? std::string() : reformat_date_text(field_text(field), field.picture, "YYMMDD");
-  if (set_record_date(record(), which, yymmdd, state.date_window_start)) return true;
+  if (set_record_date(record(), which, yymmdd, stored_date_window())) return true;
   message_box("Bad numbers for date (%s)", field.picture);
   return false;
 }

@@ -47,7 +47,7 @@ int run_main_form(RecordBinding* binding, int row_mark, int operation) {
   RunState& state = run_state();
   last_key = keys::Enter;
   state.edit_mode = static_cast<int16_t>(row_mark);
-  return run_form(operation, binding, state.main_image, state.main_image, 1);
+  return run_form(operation, binding, &state.main_image, &state.main_image, 1);
 }
 
 // The key-value-entry handler: lets the user type the values of the binding's current key (the
@@ -64,7 +64,7 @@ int enter_key_values(RecordBinding* binding) {
     for (int i = 1; form->links[i].panel != -1; ++i) {
       if (form->links[i].record_field != key.field[segment]) continue;
       edit_record_field(OP_KEY_ENTRY, 0, i, binding, &binding->fields[key.field[segment]],
-                        run_state().main_image);
+                        &run_state().main_image);
       break;
     }
   }
@@ -111,7 +111,6 @@ void init_main_binding(RunState& state) {
       .start_command = keys::CtrlHome, .key_number = kSecurityIdKey, .confirm = 0,
       .variables = {&v[0], &v[1], &v[2], &v[3], &v[4]},
       .record = reinterpret_cast<unsigned char*>(&state.record)};
-  state.main_image = main_record_image();
 }
 
 }  // namespace
@@ -145,8 +144,7 @@ std::string own_program_path(const char* argv0) {
 void start_up(Console& console, const ProgramPaths& paths) {
   reset_run_state();
   RunState& state = run_state();
-  state.date_window_start = two_digit_year_window_start();
-  set_stored_date_window(state.date_window_start);
+  set_stored_date_window(two_digit_year_window_start());
 
   install_store_messages(console);
   install_driver(kKeyedStoreDriver, keyed_store_driver());
@@ -164,7 +162,7 @@ void start_up(Console& console, const ProgramPaths& paths) {
 
   init_w(console);
   help_viewer_init(paths.help_path);
-  help_viewer().set_date_window(state.date_window_start);
+  help_viewer().set_date_window(stored_date_window());
   field_at = form_field_at;
   register_main_forms();
   register_types_form();
@@ -189,7 +187,7 @@ void run_main_screen() {
   }
   // Rows refused at start-up are named over the painted main screen, before the first key.
   name_refused_security_types(state.types_path_read);
-  run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
+  run_on_main_record(OP_EDIT);
 }
 
 int end_program() {

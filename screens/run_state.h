@@ -2,8 +2,9 @@
 // calculation, the active form and field, the form operation, the editor's mode word, the current
 // panel, the remembered values of the run and the program's paths. It is one object with one
 // owner, reached through run_state(); every screen of the calculator reads and writes it in
-// place, and a test starts from a fresh one with reset_run_state(). Nothing here draws, reads a
-// key or touches a file; no call throws.
+// place, and a test starts from a fresh one with reset_run_state(). The two-digit-year window the
+// screens read dates in is the database's (store/day_number.h), set once at start-up, so that a
+// date means the same year on the screen and in the file.
 //
 // Cursor states of current_field: 1 and up, a field of the current form's lists; FIELD_LEAVE,
 // the user asked to leave the form (Esc); FIELD_PAST_END, the cursor went past the last field.
@@ -19,6 +20,7 @@
 #include "engine/security_record.h"
 #include "forms/form_operation.h"
 #include "store/record_binding.h"
+#include "store/record_screen.h"
 
 namespace tarvelin {
 
@@ -89,10 +91,6 @@ struct RunState {
   double remembered_horizon_value = 0;
   int16_t remembered_horizon_basis = 0;  // TradeBasis
 
-  // First year of the hundred-year window in which two-digit years are read (the current year
-  // minus 50 in a running program).
-  int date_window_start = 1956;
-
   ProgramPaths paths;
   // What start-up's load of the security types table has to tell (a user's copy that cannot be
   // read or is damaged); shown when the main screen starts to run, then cleared.
@@ -106,15 +104,16 @@ struct RunState {
   // main screen passes as both page start and current image (never marked deleted).
   RecordBinding main_binding{};
   int16_t binding_variables[5] = {0, 1, 0, 1, 0};
-  RecordImage* main_image = nullptr;
+  RecordImage main_image{.undo = nullptr, .record = std::vector<unsigned char>(sizeof(SecurityRecord))};
 };
 
 // The program's one run state.
 RunState& run_state();
 
 // Puts the run state back to that of a program just started: an empty working record with no
-// security type, form 4, nothing remembered. The paths, the binding and the date window are
+// security type, form 4, nothing remembered. The paths, the binding and the record image are
 // reset too; start-up fills them in again.
 void reset_run_state();
+
 
 }  // namespace tarvelin

@@ -9,6 +9,7 @@
 #include "screens/main_screen.h"
 #include "screens/run_state.h"
 #include "store/database_location.h"
+#include "store/day_number.h"
 #include "store/security_records.h"
 
 namespace tarvelin {
@@ -19,9 +20,8 @@ constexpr int kLoadForm = 11;
 constexpr int kKeyValueForm = 12;
 
 int run_main_binding_form(int form, int operation) {
-  RunState& state = run_state();
   select_form(form);
-  return run_form(operation, &state.main_binding, state.main_image, state.main_image, 1);
+  return run_on_main_record(operation);
 }
 
 int run_save_form() { return run_main_binding_form(kSaveForm, OP_EDIT); }
@@ -52,8 +52,8 @@ SecurityDesk desk() {
   screen.enter_key_value = enter_key_value;
   screen.show_security = show_security;
   return SecurityDesk{state.record,           state.stored_copy,      state.main_binding,
-                      *main_record_image(),   state.record_current,   state.remembered_settle,
-                      state.database_name,    state.date_window_start, screen};
+                      state.main_image,       state.record_current,   state.remembered_settle,
+                      state.database_name,    stored_date_window(),   screen};
 }
 
 bool only_showing() {
@@ -79,15 +79,6 @@ void security_command(int key) {
       break;
   }
   select_form(1);
-}
-
-RecordImage* main_record_image() {
-  static RecordImage image = [] {
-    RecordImage made;
-    made.record.resize(sizeof(SecurityRecord));
-    return made;
-  }();
-  return &image;
 }
 
 int check_save_database_name(FieldDescriptor& field) {

@@ -16,9 +16,6 @@ namespace tarvelin {
 // Requires: start-up has run.
 void security_command(int key);
 
-// The record image the main screen passes as page start and current image for the whole run.
-RecordImage* main_record_image();
-
 // The `validate` hooks of the database-name field: Save's create check (form 9) and Load's
 // existence check (form 11). Both accept at once while the form only shows or clears its fields.
 // 1 accepts; 0 refuses, which makes the field end with Esc and the file area be left.
