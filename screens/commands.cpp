@@ -44,7 +44,7 @@ void conventions_command() {
   RunState& state = run_state();
   state.current_panel = PANEL_TYPES;
   select_w(kTypesWindowTag);
-  select_form(14);
+  select_form(FORM_SECURITY_TYPES);
   types_screen();
   // A missing or short file keeps what it lacks; a user's copy that cannot be read is told, and
   // so are rows with codes out of range.
@@ -55,14 +55,14 @@ void conventions_command() {
   name_refused_security_types(read_path);
   state.current_panel = PANEL_MAIN;
   raise_w(kMainWindowTag);
-  select_form(1);
+  select_form(FORM_MAIN);
 }
 
 }  // namespace
 
-void draw_key_bar(int form, bool record_current) {
+void draw_key_bar(FormNumber form, bool record_current) {
   using namespace keys;
-  if (form >= 1 && form <= 4) {
+  if (form >= FORM_MAIN && form <= FORM_MAIN_PERIODIC) {
     if (record_current) {
       keys_w({{F1, "Help"}, {F2, "Sav"}, {F4, "Del"}, {F5, "Load"}, {F6, "Calc"}, {F7, "Horzn"},
               {F8, "Ext"}, {F10, "Clr"}, {Esc, "Exit"}});
@@ -70,14 +70,15 @@ void draw_key_bar(int form, bool record_current) {
       keys_w({{F1, "Hlp"}, {F2, "Sav"}, {F5, "Load"}, {F6, "Calc"}, {F7, "Horzn"}, {F8, "Ext"},
               {F9, "Conv"}, {F10, "Clr"}, {Esc, "Exit"}});
     }
-  } else if ((form >= 5 && form <= 7) || form == 11) {
+  } else if ((form >= FORM_EXTENSION_DISCOUNT && form <= FORM_EXTENSION_PERIODIC) || form == FORM_LOAD_DATABASE) {
     // In the extension area only Enter and Esc end a field: Tab, which goes nowhere there, is
     // not offered.
     keys_w({{F1, "Help"}, {Enter, "Accept"}, {Esc, "Exit"}});
-  } else if (form == 8 || form == 9 || form == 12 || form == 14) {
+  } else if (form == FORM_HORIZON || form == FORM_FILE_AREA || form == FORM_LOAD_KEYS ||
+             form == FORM_SECURITY_TYPES) {
     keys_w({{F1, "Help"}, {Enter, "Accept"}, {Tab, "Back"}, {Esc, "Exit"}});
   }
-  // Forms 10 and 13 only refresh fields: the bar stays as it is.
+  // The refresh forms only show fields: the bar stays as it is.
 }
 
 void dispatch_command(int key) {

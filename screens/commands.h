@@ -8,12 +8,14 @@
 // from ticket_command.h. Everything works on the run state (run_state.h); nothing throws.
 #pragma once
 
+#include "screens/form_number.h"
+
 namespace tarvelin {
 
 // Draws the key bar of a form (keys_w): the main forms' bar by record_current, the sub-forms'
 // Help/Accept/Back/Exit bars (without Back in the extension area and Load's database name, where
 // Tab moves nowhere), and nothing new for the refresh forms 10 and 13.
-void draw_key_bar(int form, bool record_current);
+void draw_key_bar(FormNumber form, bool record_current);
 
 // Runs the command of a key that ended a field; keys without a command do nothing.
 void dispatch_command(int key);

@@ -139,15 +139,15 @@ const FieldDescriptor kPeriodicFields[] = {
     amount_field<extension_interest>(16, 1551), amount_field<extension_total>(17, 1552), {}};
 
 const FormDef kForms[] = {
-    {5, kDiscountLinks, kDiscountFields, EndingKeys::EXTENSION},
-    {6, kAtMaturityLinks, kAtMaturityFields, EndingKeys::EXTENSION},
-    {7, kPeriodicLinks, kPeriodicFields, EndingKeys::EXTENSION},
+    {FORM_EXTENSION_DISCOUNT, kDiscountLinks, kDiscountFields, EndingKeys::EXTENSION},
+    {FORM_EXTENSION_AT_MATURITY, kAtMaturityLinks, kAtMaturityFields, EndingKeys::EXTENSION},
+    {FORM_EXTENSION_PERIODIC, kPeriodicLinks, kPeriodicFields, EndingKeys::EXTENSION},
 };
 
-void paint_labels(int form, int partype) {
+void paint_labels(FormNumber form, int partype) {
   print_w(13, 56, PAL_TITLE, "EXTENSION");
   print_w(14, kLabelColumn, PAL_LABEL, "Par (1000s):");
-  if (form == 5) {
+  if (form == FORM_EXTENSION_DISCOUNT) {
     print_w(15, kLabelColumn, PAL_LABEL, "Par Method:");
     print_w(16, kLabelColumn, PAL_DATA_LABEL, "Principal:");
     print_w(kAtMaturityLabelRow, kLabelColumn, PAL_DATA_LABEL,
@@ -157,15 +157,15 @@ void paint_labels(int form, int partype) {
   print_w(15, kLabelColumn, PAL_DATA_LABEL, "Principal:");
   print_w(16, kLabelColumn, PAL_DATA_LABEL, "Interest:");
   print_w(17, kLabelColumn, PAL_DATA_LABEL, "Total:");
-  if (form == 6) print_w(18, kLabelColumn, PAL_DATA_LABEL, "Int at Mat:");
+  if (form == FORM_EXTENSION_AT_MATURITY) print_w(18, kLabelColumn, PAL_DATA_LABEL, "Int at Mat:");
 }
 
 }  // namespace
 
-int extension_form_number(int cpntype) {
-  if (cpntype == CPN_DISCOUNT) return 5;
-  if (cpntype == CPN_AT_MATURITY) return 6;
-  return 7;
+FormNumber extension_form_number(int cpntype) {
+  if (cpntype == CPN_DISCOUNT) return FORM_EXTENSION_DISCOUNT;
+  if (cpntype == CPN_AT_MATURITY) return FORM_EXTENSION_AT_MATURITY;
+  return FORM_EXTENSION_PERIODIC;
 }
 
 void register_extension_forms() {
@@ -183,13 +183,13 @@ void blank_extension_area() {
 void run_extension_form(int operation) {
   RunState& state = run_state();
   register_extension_forms();
-  const int form = extension_form_number(state.record.cpntype);
+  const FormNumber form = extension_form_number(state.record.cpntype);
   select_form(form);
   paint_empty_fields(form);
   paint_labels(form, state.record.partype);
   figures_painted(FigureArea::extension);
   run_on_main_record(operation);
-  select_form(1);
+  select_form(FORM_MAIN);
 }
 
 void repaint_extension_area() {

@@ -9,11 +9,12 @@
 #pragma once
 
 #include "engine/extension_amounts.h"
+#include "screens/form_number.h"
 
 namespace tarvelin {
 
-// The form of the extension area for a coupon type: 5, 6 or 7.
-int extension_form_number(int cpntype);
+// The form of the extension area for a coupon type.
+FormNumber extension_form_number(int cpntype);
 
 // Registers forms 5, 6 and 7 with the form driver.
 void register_extension_forms();

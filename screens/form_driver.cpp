@@ -18,13 +18,13 @@
 namespace tarvelin {
 namespace {
 
-constexpr int kHighestForm = 14;
+constexpr int kHighestForm = FORM_SECURITY_TYPES;
 constexpr int kExitHelpTopic = 1003;
 
 std::array<const FormDef*, kHighestForm + 1> forms{};
 const FormDef* selected = nullptr;
 
-bool is_main_form(int form) { return form >= 2 && form <= 4; }
+bool is_main_form(int form) { return form >= FORM_MAIN_DISCOUNT && form <= FORM_MAIN_PERIODIC; }
 
 const FieldLink& link(int index) { return selected->links[index]; }
 const FieldDescriptor& descriptor(int index) { return selected->fields[index]; }
@@ -109,7 +109,7 @@ bool browse_or_record_key(int key) {
 int field_after_record_change() {
   RunState& state = run_state();
   if (state.remembered_settle.empty()) return 2;
-  return state.current_form == 2 ? 4 : 5;
+  return state.current_form == FORM_MAIN_DISCOUNT ? 4 : 5;
 }
 
 int window_tag(int panel) { return panel == PANEL_TYPES ? kTypesWindowTag : kMainWindowTag; }
@@ -171,23 +171,26 @@ void blank_field(const FieldDescriptor& field) {
 }  // namespace
 
 void register_form(const FormDef& form) {
-  assert(form.number >= 2 && form.number <= kHighestForm);
+  assert(form.number > FORM_MAIN && form.number <= kHighestForm);
   forms[static_cast<std::size_t>(form.number)] = &form;
   if (run_state().current_form == form.number) selected = &form;
 }
 
-const FormDef* registered_form(int number) {
+const FormDef* registered_form(FormNumber number) {
   if (number < 0 || number > kHighestForm) return nullptr;
   return forms[static_cast<std::size_t>(number)];
 }
 
-void select_form(int number) {
+void select_form(FormNumber number) {
   RunState& state = run_state();
-  if (number == 1) {
+  if (number == FORM_MAIN) {
     const SecurityRecord& r = state.record;
-    number = r.sectype < 0 ? 4 : r.cpntype == CPN_DISCOUNT ? 2 : r.cpntype == CPN_AT_MATURITY ? 3 : 4;
+    number = r.sectype < 0                    ? FORM_MAIN_PERIODIC
+             : r.cpntype == CPN_DISCOUNT      ? FORM_MAIN_DISCOUNT
+             : r.cpntype == CPN_AT_MATURITY   ? FORM_MAIN_AT_MATURITY
+                                              : FORM_MAIN_PERIODIC;
   }
-  state.current_form = static_cast<int16_t>(number);
+  state.current_form = number;
   selected = registered_form(number);
 }
 
@@ -220,12 +223,12 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
     draw_key_bar(state.current_form, state.record_current);
     if (state.current_field == FIELD_PAST_END) {
       if (operation == OP_SHOW || operation == OP_CLEAR) return finish(1);
-      if (state.current_form == 14) {
+      if (state.current_form == FORM_SECURITY_TYPES) {
         if (operation == OP_EDIT && binding != nullptr && binding->save_changes_handler != nullptr)
           binding->save_changes_handler(binding, current);
         return finish(0);
       }
-      if (state.current_form >= 9 || selected == nullptr) return finish(1);
+      if (state.current_form >= FORM_FILE_AREA || selected == nullptr) return finish(1);
       state.current_field = static_cast<int16_t>(first_of_group(group));
       last_key = keys::Enter;
       wrapped = true;

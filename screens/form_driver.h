@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "forms/field.h"
+#include "screens/form_number.h"
 #include "store/record_binding.h"
 #include "store/record_file.h"
 
@@ -47,24 +48,25 @@ enum class EndingKeys {
 
 // A form: its number (the value of current_form), its two lists and its ending keys.
 struct FormDef {
-  int16_t number = 0;
+  FormNumber number = FORM_MAIN;
   const FieldLink* links = nullptr;          // links[0] empty; ended by panel -1
   const FieldDescriptor* fields = nullptr;   // fields[0] empty; parallel to links
   EndingKeys ending = EndingKeys::MAIN;
 };
 
 // Registers a form under its number, replacing an earlier one of that number. The tables must
-// outlive their registration (they are static). Requires: 2 <= form.number <= 14.
+// outlive their registration (they are static). Requires: form.number is not FORM_MAIN.
 void register_form(const FormDef& form);
 
 // The registered form of a number, or nullptr.
-const FormDef* registered_form(int number);
+const FormDef* registered_form(FormNumber number);
 
-// Makes a form current: sets current_form and the current lists. Number 1 means the main form
-// for the working record: form 4 when no security type is chosen (sectype below 0), else form 2
-// for cpntype 1, form 3 for cpntype 2 and form 4 otherwise. A number with no registered form
-// leaves the current lists empty (every run of the form ends at once).
-void select_form(int number);
+// Makes a form current: sets current_form and the current lists. FORM_MAIN means the main form
+// for the working record: FORM_MAIN_PERIODIC when no security type is chosen (sectype below 0),
+// else FORM_MAIN_DISCOUNT for cpntype 1, FORM_MAIN_AT_MATURITY for cpntype 2 and
+// FORM_MAIN_PERIODIC otherwise. A number with no registered form leaves the current lists empty
+// (every run of the form ends at once).
+void select_form(FormNumber number);
 
 // The current form, or nullptr when none is registered under current_form.
 const FormDef* current_form_def();

@@ -122,7 +122,7 @@ const FieldLink kLinks[] = {{}, record_link(kHorizonField), record_link(kHrznval
                             choice_link(), choice_link(), end_link()};
 const FieldDescriptor kFields[] = {{}, horizon_date(), horizon_value(), horizon_basis(),
                                    horizon_return_field(), {}};
-const FormDef kForm{8, kLinks, kFields, EndingKeys::HORIZON};
+const FormDef kForm{FORM_HORIZON, kLinks, kFields, EndingKeys::HORIZON};
 
 // Blanks the block the area shares with the tax and reinvestment results: no figure stands there.
 void clear_horizon_block() {
@@ -135,11 +135,11 @@ void clear_horizon_block() {
 // user, OP_SHOW to show the return of what it holds.
 void run_horizon_form(int operation) {
   register_horizon_form();
-  select_form(8);
+  select_form(FORM_HORIZON);
   paint_labels();
-  paint_empty_fields(8);
+  paint_empty_fields(FORM_HORIZON);
   run_on_main_record(operation);
-  select_form(1);
+  select_form(FORM_MAIN);
 }
 
 }  // namespace

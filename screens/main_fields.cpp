@@ -166,10 +166,10 @@ void change_security_type(int type, bool had_type) {
   }
   r.cuponperyr = r.cpntype == CPN_SEMIANNUAL ? 2 : r.cpntype == CPN_ANNUAL ? 1 : 0;
 
-  paint_empty_fields(4);
-  select_form(basis_changed ? 13 : 10);
+  paint_empty_fields(FORM_MAIN_PERIODIC);
+  select_form(basis_changed ? FORM_REFRESH_WITH_BASIS : FORM_REFRESH);
   run_on_main_record(OP_SHOW);
-  select_form(1);
+  select_form(FORM_MAIN);
   if (had_type) run_on_main_record(OP_SHOW);
 }
 

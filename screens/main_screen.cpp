@@ -179,14 +179,14 @@ constexpr FieldDescriptor kForm13Fields[] = {
     {}, make(kTradeBasis, 1563), make(kYieldMethod, 1564), make(kCouponsPerYearShown, 1565), {}};
 
 constexpr FormDef kForms[] = {
-    {2, kForm2Links, kForm2Fields, EndingKeys::MAIN},
-    {3, kForm3Links, kForm3Fields, EndingKeys::MAIN},
-    {4, kForm4Links, kForm4Fields, EndingKeys::MAIN},
-    {9, kForm9Links, kForm9Fields, EndingKeys::FILE_AREA},
-    {10, kForm10Links, kForm10Fields, EndingKeys::NONE},
-    {11, kForm11Links, kForm11Fields, EndingKeys::FILE_AREA},
-    {12, kForm12Links, kForm12Fields, EndingKeys::FILE_AREA},
-    {13, kForm13Links, kForm13Fields, EndingKeys::NONE},
+    {FORM_MAIN_DISCOUNT, kForm2Links, kForm2Fields, EndingKeys::MAIN},
+    {FORM_MAIN_AT_MATURITY, kForm3Links, kForm3Fields, EndingKeys::MAIN},
+    {FORM_MAIN_PERIODIC, kForm4Links, kForm4Fields, EndingKeys::MAIN},
+    {FORM_FILE_AREA, kForm9Links, kForm9Fields, EndingKeys::FILE_AREA},
+    {FORM_REFRESH, kForm10Links, kForm10Fields, EndingKeys::NONE},
+    {FORM_LOAD_DATABASE, kForm11Links, kForm11Fields, EndingKeys::FILE_AREA},
+    {FORM_LOAD_KEYS, kForm12Links, kForm12Fields, EndingKeys::FILE_AREA},
+    {FORM_REFRESH_WITH_BASIS, kForm13Links, kForm13Fields, EndingKeys::NONE},
 };
 
 struct Label {
@@ -210,7 +210,7 @@ void register_main_forms() {
   for (const FormDef& form : kForms) register_form(form);
 }
 
-void paint_empty_fields(int form) {
+void paint_empty_fields(FormNumber form) {
   const FormDef* def = registered_form(form);
   if (def == nullptr) return;
   for (int i = 1; def->links[i].panel != -1; ++i) {
@@ -221,8 +221,8 @@ void paint_empty_fields(int form) {
 }
 
 void paint_main_screen() {
-  paint_empty_fields(4);
-  paint_empty_fields(9);
+  paint_empty_fields(FORM_MAIN_PERIODIC);
+  paint_empty_fields(FORM_FILE_AREA);
   select_w(kMainWindowTag);
   print_w(1, 10, PAL_TITLE, kTitle);
   for (const Label& label : kLabels) print_w(label.row, label.column, PAL_LABEL, label.text);

@@ -5,6 +5,8 @@
 // Painting writes into the main window; nothing here reads a key or throws.
 #pragma once
 
+#include "screens/form_number.h"
+
 namespace tarvelin {
 
 // Registers forms 2, 3, 4 and 9 to 13 with the form driver.
@@ -16,6 +18,6 @@ void register_main_forms();
 void paint_main_screen();
 
 // Paints the empty areas of a registered form's fields in their panels' windows.
-void paint_empty_fields(int form);
+void paint_empty_fields(FormNumber form);
 
 }  // namespace tarvelin

@@ -84,7 +84,7 @@ constexpr FieldLink kTypesLinks[] = {
 };
 
 void register_types_form() {
-  static const FormDef form{14, kTypesLinks, types_form_fields(), EndingKeys::TYPES};
+  static const FormDef form{FORM_SECURITY_TYPES, kTypesLinks, types_form_fields(), EndingKeys::TYPES};
   register_form(form);
 }
 
@@ -166,7 +166,7 @@ void start_up(Console& console, const ProgramPaths& paths) {
   field_at = form_field_at;
   register_main_forms();
   register_types_form();
-  select_form(1);
+  select_form(FORM_MAIN);
   creat_w(1, 1, screen_rows(), screen_columns(), kMainWindowTag);
   creat_w(1, 1, screen_rows(), screen_columns(), kTypesWindowTag);
   init_types_screen(types_screen_services(), types_location(paths));

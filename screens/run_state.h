@@ -19,6 +19,7 @@
 #include "engine/item_values.h"
 #include "engine/security_record.h"
 #include "forms/form_operation.h"
+#include "screens/form_number.h"
 #include "store/record_binding.h"
 #include "store/record_screen.h"
 
@@ -59,7 +60,7 @@ struct RunState {
   SecurityRecord record = new_security_record();  // the security on the screen; sectype -1: none
   ResultItems items{};      // values keep from one calculation to the next
 
-  int16_t current_form = 4;   // 1 to 14; form 4 at start-up
+  FormNumber current_form = FORM_MAIN_PERIODIC;  // the form at start-up
   int16_t current_field = 1;  // from 1, or FIELD_LEAVE / FIELD_PAST_END
   int16_t form_operation = OP_EDIT;  // operation of the innermost running form
   int16_t edit_mode = 0;             // EDIT_MODE_EDITING while a form is edited, else a row mark

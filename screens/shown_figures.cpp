@@ -80,7 +80,7 @@ void dim(int top, int left, int rows, int columns) {
   show_mark();
 }
 
-bool calculator_form(int form) { return form >= 2 && form <= 8; }
+bool calculator_form(FormNumber form) { return form >= FORM_MAIN_DISCOUNT && form <= FORM_HORIZON; }
 
 }  // namespace
 
