@@ -32,7 +32,7 @@ bool is_ending_key(int key) {
          key == keys::CtrlRight || (key >= keys::CtrlEnd && key <= keys::CtrlPgUp);
 }
 
-bool contains(std::initializer_list<int> list, int key) {
+bool contains(std::span<const int> list, int key) {
   return std::find(list.begin(), list.end(), key) != list.end();
 }
 
@@ -338,10 +338,14 @@ void show_help(int topic) {
 }
 
 int field_input(FieldDescriptor& field, std::initializer_list<int> ending_keys) {
-  std::initializer_list<int>& listed = detail::toolkit().listed_ending_keys;
+  return field_input(field, std::span<const int>(ending_keys.begin(), ending_keys.size()));
+}
+
+int field_input(FieldDescriptor& field, std::span<const int> ending_keys) {
+  std::span<const int>& listed = detail::toolkit().listed_ending_keys;
   struct Restore {
-    std::initializer_list<int>& listed;
-    std::initializer_list<int> outer;
+    std::span<const int>& listed;
+    std::span<const int> outer;
     ~Restore() { listed = outer; }
   } restore{listed, std::exchange(listed, ending_keys)};
   if (field.on_entry && field.on_entry(field) == 0) {

@@ -23,6 +23,7 @@
 //   the text the field offers.
 
 #include <initializer_list>
+#include <span>
 
 #include "forms/field.h"
 
@@ -52,6 +53,7 @@ void set_insert_mode(bool on);
 // width; any other key is swallowed and editing goes on. `after_edit` runs after every end but
 // Esc. A field without `input` ends with `last_key`, the key that reached it. Returns the key
 // and leaves it in `last_key`. Requires: `init_w` has run; field.text holds width characters.
+int field_input(FieldDescriptor& field, std::span<const int> ending_keys);
 int field_input(FieldDescriptor& field, std::initializer_list<int> ending_keys = {});
 
 // The standard `input` hook: edits the field text through its picture in the current window.

@@ -7,8 +7,8 @@
 // object; `close_w` frees the windows. Not for screens.
 
 #include <deque>
-#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,7 +65,7 @@ struct ToolkitState {
   bool insert_on = false;            // the editor's insert mode: off at start, toggled by Ins
   bool calculator_entry_on = false;  // the pictures' calculator-style numeric entry
   // The ending keys of the field_input call in progress (empty outside one).
-  std::initializer_list<int> listed_ending_keys;
+  std::span<const int> listed_ending_keys;
 };
 
 // The toolkit's one state.
