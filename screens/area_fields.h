@@ -15,11 +15,32 @@
 
 namespace tarvelin {
 
-// Indexes of the record fields these areas edit, in the security record's field table
-// (store/security_fields.h).
-inline constexpr int16_t kParamtField = 40;
-inline constexpr int16_t kHorizonField = 41;
-inline constexpr int16_t kHrznvalueField = 45;
+// Indexes of the working record's fields that the calculator's forms edit, in the security
+// record's field table (store/security_fields.h).
+enum SecurityField : int16_t {
+  SF_ID = 0,
+  SF_DESCRIPT = 1,
+  SF_SECTYPE = 2,
+  SF_COUPON = 7,
+  SF_SETTLE = 8,
+  SF_MATURITY = 12,
+  SF_TRADEVALUE = 16,
+  SF_TRADEBASIS = 17,
+  SF_ISSUE = 18,
+  SF_FIRSTCUPON = 22,
+  SF_CUPONPERYR = 26,
+  SF_YLDMETHOD = 27,
+  SF_CONCESSION = 28,
+  SF_CALLDATE = 29,
+  SF_CALLPRICE = 33,
+  SF_LASTFULCPN = 34,
+  SF_CPNTAXRATE = 38,
+  SF_GAINTAXRAT = 39,
+  SF_PARAMT = 40,
+  SF_HORIZON = 41,
+  SF_HRZNVALUE = 45,
+  SF_REVESTMENT = 47,
+};
 
 // A typed number, a chosen text and a computed value shown in the result palette. Width is the
 // picture's length. Requires: a picture of at most 80 characters.

@@ -114,7 +114,7 @@ constexpr FieldDescriptor amount_field(int row, int help) {
   return f;
 }
 
-constexpr FieldLink kParAmountLink = record_link(kParamtField);
+constexpr FieldLink kParAmountLink = record_link(SF_PARAMT);
 constexpr FieldLink kChoiceLink = choice_link();
 constexpr FieldLink kEnd = end_link();
 
@@ -138,11 +138,20 @@ const FieldDescriptor kPeriodicFields[] = {
     {}, par_amount(1549), amount_field<extension_principal>(15, 1550),
     amount_field<extension_interest>(16, 1551), amount_field<extension_total>(17, 1552), {}};
 
+// Only Enter and Esc end a field: Tab, which goes nowhere here, is not offered on the bar. The
+// last field wraps to the par amount.
+constexpr int kExtensionKeys[] = {keys::Esc};
+constexpr FormRules kExtensionRules{.ending_keys = kExtensionKeys,
+                                    .key_bar = kAcceptExitBar,
+                                    .past_last = PastLastField::WRAP,
+                                    .feeds_figures = true};
+
 const FormDef kForms[] = {
-    {FORM_EXTENSION_DISCOUNT, kDiscountLinks, kDiscountFields, EndingKeys::EXTENSION},
-    {FORM_EXTENSION_AT_MATURITY, kAtMaturityLinks, kAtMaturityFields, EndingKeys::EXTENSION},
-    {FORM_EXTENSION_PERIODIC, kPeriodicLinks, kPeriodicFields, EndingKeys::EXTENSION},
+    {FORM_EXTENSION_DISCOUNT, kDiscountLinks, kDiscountFields, kExtensionRules},
+    {FORM_EXTENSION_AT_MATURITY, kAtMaturityLinks, kAtMaturityFields, kExtensionRules},
+    {FORM_EXTENSION_PERIODIC, kPeriodicLinks, kPeriodicFields, kExtensionRules},
 };
+
 
 void paint_labels(FormNumber form, int partype) {
   print_w(13, 56, PAL_TITLE, "EXTENSION");
@@ -182,7 +191,6 @@ void blank_extension_area() {
 // with `operation`: OP_EDIT for the user, OP_SHOW to show the amounts of what it holds.
 void run_extension_form(int operation) {
   RunState& state = run_state();
-  register_extension_forms();
   const FormNumber form = extension_form_number(state.record.cpntype);
   select_form(form);
   paint_empty_fields(form);

@@ -118,11 +118,17 @@ constexpr FieldDescriptor horizon_return_field() {
   return f;
 }
 
-const FieldLink kLinks[] = {{}, record_link(kHorizonField), record_link(kHrznvalueField),
+const FieldLink kLinks[] = {{}, record_link(SF_HORIZON), record_link(SF_HRZNVALUE),
                             choice_link(), choice_link(), end_link()};
 const FieldDescriptor kFields[] = {{}, horizon_date(), horizon_value(), horizon_basis(),
                                    horizon_return_field(), {}};
-const FormDef kForm{FORM_HORIZON, kLinks, kFields, EndingKeys::HORIZON};
+// Tab, Up, Down and a mouse release move between the fields; the last field wraps to the first.
+constexpr int kHorizonKeys[] = {keys::Tab, keys::Up, keys::Down, keys::MRelease, keys::Esc};
+const FormDef kForm{FORM_HORIZON, kLinks, kFields,
+                    FormRules{.ending_keys = kHorizonKeys,
+                              .key_bar = kAcceptBackExitBar,
+                              .past_last = PastLastField::WRAP,
+                              .feeds_figures = true}};
 
 // Blanks the block the area shares with the tax and reinvestment results: no figure stands there.
 void clear_horizon_block() {
@@ -131,10 +137,10 @@ void clear_horizon_block() {
   figures_cleared(FigureArea::horizon);
 }
 
+
 // Paints the area's labels and empty fields and runs form 8 with `operation`: OP_EDIT for the
 // user, OP_SHOW to show the return of what it holds.
 void run_horizon_form(int operation) {
-  register_horizon_form();
   select_form(FORM_HORIZON);
   paint_labels();
   paint_empty_fields(FORM_HORIZON);

@@ -53,16 +53,12 @@ int quick_type(int key) {
   return -1;
 }
 
-// Keys that end a main-screen list field while its list is closed: the commands the key bar
-// offers, the browse keys and Esc (which asks to leave the program).
+// Keys that end a main-screen list field while its list is closed: the commands of the form's
+// table that say so (the function-key commands, the browse keys, and Esc, which asks to leave
+// the program).
 bool command_key(int key) {
-  switch (key) {
-    case keys::F2: case keys::F4: case keys::F5: case keys::F6: case keys::F7: case keys::F8:
-    case keys::F9: case keys::F10: case keys::PgUp: case keys::PgDn: case keys::CtrlHome:
-    case keys::CtrlEnd: case keys::CtrlPgUp: case keys::CtrlPgDn: case keys::Esc:
-      return true;
-    default: return false;
-  }
+  const FormCommand* command = form_command(key);
+  return command != nullptr && command->ends_waiting_field;
 }
 
 // Keys that move the cursor off a field of the main screen.

@@ -4,6 +4,9 @@
 #include "forms/palette.h"
 #include "forms/picture.h"
 #include "forms/window.h"
+#include "forms/keys.h"
+#include "screens/area_fields.h"
+#include "screens/commands.h"
 #include "screens/form_driver.h"
 #include "screens/main_fields.h"
 #include "screens/run_state.h"
@@ -11,29 +14,6 @@
 
 namespace tarvelin {
 namespace {
-
-// Indexes of the working record's fields in the security field table (security_fields.h).
-enum SecurityField : int16_t {
-  SF_ID = 0,
-  SF_DESCRIPT = 1,
-  SF_SECTYPE = 2,
-  SF_COUPON = 7,
-  SF_SETTLE = 8,
-  SF_MATURITY = 12,
-  SF_TRADEVALUE = 16,
-  SF_TRADEBASIS = 17,
-  SF_ISSUE = 18,
-  SF_FIRSTCUPON = 22,
-  SF_CUPONPERYR = 26,
-  SF_YLDMETHOD = 27,
-  SF_CONCESSION = 28,
-  SF_CALLDATE = 29,
-  SF_CALLPRICE = 33,
-  SF_LASTFULCPN = 34,
-  SF_CPNTAXRATE = 38,
-  SF_GAINTAXRAT = 39,
-  SF_REVESTMENT = 47,
-};
 
 constexpr const char* kDatePicture = "MM-DD-YY";
 constexpr const char* kRatePicture = "-zzz9.999%";
@@ -112,11 +92,7 @@ constexpr FieldPlan kSecurityIdRequired{11, 3, kSecurityIdPicture, 9, KIND_TEXT,
 constexpr FieldPlan kSecurityId{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field};
 constexpr FieldPlan kDescription{11, 14, kDescriptionPicture, 30, KIND_TEXT, nullptr, edit_field};
 
-constexpr FieldLink kEnd{-1, 0, nullptr, 0, 0};
-constexpr FieldLink record_link(int16_t record_field) {
-  return FieldLink{PANEL_MAIN, 1, edit_record_field, 1, record_field};
-}
-constexpr FieldLink choice_link() { return FieldLink{PANEL_MAIN, 1, edit_choice_field, 1, 0}; }
+constexpr FieldLink kEnd = end_link();
 
 // Form 2: discount securities.
 constexpr FieldLink kForm2Links[] = {
@@ -178,15 +154,36 @@ constexpr FieldLink kForm13Links[] = {{}, choice_link(), choice_link(), record_l
 constexpr FieldDescriptor kForm13Fields[] = {
     {}, make(kTradeBasis, 1563), make(kYieldMethod, 1564), make(kCouponsPerYearShown, 1565), {}};
 
+// The main forms: the cursor keys and a mouse release end a field, and so do the commands of the
+// command table; the last field wraps to the first; Esc asks to leave the program.
+constexpr int kMainMoves[] = {keys::Tab,  keys::CtrlLeft, keys::CtrlRight, keys::Up,
+                              keys::Down, keys::MRelease, keys::Esc};
+constexpr FormRules kMainRules{.ending_keys = kMainMoves,
+                               .commands = &kMainCommands,
+                               .past_last = PastLastField::WRAP,
+                               .esc_asks_exit = true,
+                               .feeds_figures = true};
+
+// The file area and Load's forms complete past their last field. Load's database name is the
+// form's only field, so Tab moves nowhere there and its bar offers none.
+constexpr int kFileAreaMoves[] = {keys::Tab, keys::CtrlLeft, keys::CtrlRight, keys::Up, keys::Down, keys::Esc};
+constexpr FormRules kFileAreaRules{
+    .ending_keys = kFileAreaMoves, .key_bar = kAcceptBackExitBar, .past_last = PastLastField::COMPLETE};
+constexpr FormRules kLoadDatabaseRules{
+    .ending_keys = kFileAreaMoves, .key_bar = kAcceptExitBar, .past_last = PastLastField::COMPLETE};
+
+// The refresh forms only show their fields, under the bar as it stands.
+constexpr FormRules kRefreshRules{.runs_fields = false, .past_last = PastLastField::COMPLETE};
+
 constexpr FormDef kForms[] = {
-    {FORM_MAIN_DISCOUNT, kForm2Links, kForm2Fields, EndingKeys::MAIN},
-    {FORM_MAIN_AT_MATURITY, kForm3Links, kForm3Fields, EndingKeys::MAIN},
-    {FORM_MAIN_PERIODIC, kForm4Links, kForm4Fields, EndingKeys::MAIN},
-    {FORM_FILE_AREA, kForm9Links, kForm9Fields, EndingKeys::FILE_AREA},
-    {FORM_REFRESH, kForm10Links, kForm10Fields, EndingKeys::NONE},
-    {FORM_LOAD_DATABASE, kForm11Links, kForm11Fields, EndingKeys::FILE_AREA},
-    {FORM_LOAD_KEYS, kForm12Links, kForm12Fields, EndingKeys::FILE_AREA},
-    {FORM_REFRESH_WITH_BASIS, kForm13Links, kForm13Fields, EndingKeys::NONE},
+    {FORM_MAIN_DISCOUNT, kForm2Links, kForm2Fields, kMainRules},
+    {FORM_MAIN_AT_MATURITY, kForm3Links, kForm3Fields, kMainRules},
+    {FORM_MAIN_PERIODIC, kForm4Links, kForm4Fields, kMainRules},
+    {FORM_FILE_AREA, kForm9Links, kForm9Fields, kFileAreaRules},
+    {FORM_REFRESH, kForm10Links, kForm10Fields, kRefreshRules},
+    {FORM_LOAD_DATABASE, kForm11Links, kForm11Fields, kLoadDatabaseRules},
+    {FORM_LOAD_KEYS, kForm12Links, kForm12Fields, kFileAreaRules},
+    {FORM_REFRESH_WITH_BASIS, kForm13Links, kForm13Fields, kRefreshRules},
 };
 
 struct Label {

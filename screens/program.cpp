@@ -12,7 +12,9 @@
 #include "forms/picture.h"
 #include "forms/window.h"
 #include "help/help_viewer.h"
+#include "screens/extension_area.h"
 #include "screens/form_driver.h"
+#include "screens/horizon_area.h"
 #include "screens/main_screen.h"
 #include "store/day_number.h"
 #include "store/flat_file_driver.h"
@@ -58,15 +60,11 @@ int enter_key_values(RecordBinding* binding) {
   const int16_t key_number = *binding->variables[1];
   assert(key_number == kSecurityIdKey || key_number == kSecurityDescriptionKey);
   const KeyDef& key = kSecurityKeys[key_number - 1];
-  const FormDef* form = current_form_def();
-  if (form == nullptr) return last_key;
   for (int segment = 0; segment < key.segments && segment < kMaxKeySegments; ++segment) {
-    for (int i = 1; form->links[i].panel != -1; ++i) {
-      if (form->links[i].record_field != key.field[segment]) continue;
-      edit_record_field(OP_KEY_ENTRY, 0, i, binding, &binding->fields[key.field[segment]],
-                        &run_state().main_image);
-      break;
-    }
+    const int field = field_bound_to(key.field[segment]);
+    if (field == 0) continue;
+    edit_record_field(OP_KEY_ENTRY, 0, field, binding, &binding->fields[key.field[segment]],
+                      &run_state().main_image);
   }
   return last_key;
 }
@@ -83,8 +81,15 @@ constexpr FieldLink kTypesLinks[] = {
     {-1, 0, nullptr, 0, 0},
 };
 
+// The types screen's row: Tab, Ctrl-Left and Ctrl-Right move along it; Enter past its last
+// field saves the row's change.
+constexpr int kTypesKeys[] = {keys::Tab, keys::CtrlLeft, keys::CtrlRight, keys::Esc};
+
 void register_types_form() {
-  static const FormDef form{FORM_SECURITY_TYPES, kTypesLinks, types_form_fields(), EndingKeys::TYPES};
+  static const FormDef form{FORM_SECURITY_TYPES, kTypesLinks, types_form_fields(),
+                            FormRules{.ending_keys = kTypesKeys,
+                                      .key_bar = kAcceptBackExitBar,
+                                      .past_last = PastLastField::SAVE_ROW}};
   register_form(form);
 }
 
@@ -165,6 +170,8 @@ void start_up(Console& console, const ProgramPaths& paths) {
   help_viewer().set_date_window(stored_date_window());
   field_at = form_field_at;
   register_main_forms();
+  register_extension_forms();
+  register_horizon_form();
   register_types_form();
   select_form(FORM_MAIN);
   creat_w(1, 1, screen_rows(), screen_columns(), kMainWindowTag);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/bond_calculator.h"
 #include "engine/item_values.h"
@@ -56,11 +57,22 @@ struct ProgramPaths {
   std::string own_types_path;  // empty: the table beside the program is changed in place
 };
 
+struct FormDef;
+
+// A form as the form driver registered it: its definition and the keys that end its fields, its
+// rules' own followed by its commands'.
+struct RegisteredForm {
+  const FormDef* def = nullptr;
+  std::vector<int> ending_keys;
+};
+
 struct RunState {
   SecurityRecord record = new_security_record();  // the security on the screen; sectype -1: none
   ResultItems items{};      // values keep from one calculation to the next
 
   FormNumber current_form = FORM_MAIN_PERIODIC;  // the form at start-up
+  const FormDef* form = nullptr;  // current_form's definition; nullptr while none is registered
+  std::vector<RegisteredForm> forms;  // by number; registered at start-up
   int16_t current_field = 1;  // from 1, or FIELD_LEAVE / FIELD_PAST_END
   int16_t form_operation = OP_EDIT;  // operation of the innermost running form
   int16_t edit_mode = 0;             // EDIT_MODE_EDITING while a form is edited, else a row mark

@@ -59,6 +59,12 @@ bool only_showing() {
 
 }  // namespace
 
+int field_after_record_change(int field) {
+  const RunState& state = run_state();
+  if (!state.record_current) return field;
+  return field_bound_to(state.remembered_settle.empty() ? SF_SETTLE : SF_TRADEVALUE);
+}
+
 void security_command(int key) {
   SecurityDesk d = desk();
   switch (key) {

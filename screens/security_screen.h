@@ -16,6 +16,12 @@ namespace tarvelin {
 // Requires: start-up has run.
 void security_command(int key);
 
+// Where a Load, a Delete or a browse step leaves the cursor, from the field the key ended: with
+// a stored security current, on the trade value when a settlement date was typed in this run
+// (it is put back into every loaded security), else on the Settlement Date; without one the
+// cursor stays.
+int field_after_record_change(int field);
+
 // The `validate` hooks of the database-name field: Save's create check (form 9) and Load's
 // existence check (form 11). Both accept at once while the form only shows or clears its fields.
 // 1 accepts; 0 refuses, which makes the field end with Esc and the file area be left.
