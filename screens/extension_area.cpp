@@ -152,6 +152,22 @@ const FormDef kForms[] = {
     {FORM_EXTENSION_PERIODIC, kPeriodicLinks, kPeriodicFields, kExtensionRules},
 };
 
+// The extension's own inputs: its par amount and par method, which it follows itself.
+void split_extension_inputs(SecurityRecord& terms, SecurityRecord& own) {
+  own.paramt = terms.paramt;
+  own.partype = terms.partype;
+  terms.paramt = 0;
+  terms.partype = 0;
+}
+
+const FigureArea kFigures{.top = kAreaTop,
+                          .left = kAreaLeft,
+                          .rows = kAreaRows,
+                          .columns = kAreaColumns,
+                          .split_inputs = split_extension_inputs,
+                          .own_inputs_dim = false,
+                          .refresh = repaint_extension_area,
+                          .clear = blank_extension_area};
 
 void paint_labels(FormNumber form, int partype) {
   print_w(13, 56, PAL_TITLE, "EXTENSION");
@@ -177,14 +193,15 @@ FormNumber extension_form_number(int cpntype) {
   return FORM_EXTENSION_PERIODIC;
 }
 
-void register_extension_forms() {
+void register_extension_area() {
   for (const FormDef& form : kForms) register_form(form);
+  register_figure_area(kFigures);
 }
 
 void blank_extension_area() {
   select_w(kMainWindowTag);
   blank_block(kAreaTop, kAreaLeft, kAreaRows, kAreaColumns);
-  figures_cleared(FigureArea::extension);
+  figures_cleared(kFigures);
 }
 
 // Paints the area's form for the record's coupon type, its labels and empty fields, and runs it
@@ -195,7 +212,7 @@ void run_extension_form(int operation) {
   select_form(form);
   paint_empty_fields(form);
   paint_labels(form, state.record.partype);
-  figures_painted(FigureArea::extension);
+  figures_painted(kFigures);
   run_on_main_record(operation);
   select_form(FORM_MAIN);
 }

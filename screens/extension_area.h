@@ -16,8 +16,8 @@ namespace tarvelin {
 // The form of the extension area for a coupon type.
 FormNumber extension_form_number(int cpntype);
 
-// Registers forms 5, 6 and 7 with the form driver.
-void register_extension_forms();
+// Registers the area's forms (5, 6 and 7) with the form driver and its figures (shown_figures.h).
+void register_extension_area();
 
 // The Extension command on the working record: blanks the area, checks the security (a failure
 // shows its message and ends the command), copies its type's conventions, calculates without

@@ -8,6 +8,7 @@
 #include "forms/window.h"
 #include "screens/area_fields.h"
 #include "screens/form_driver.h"
+#include "engine/conventions.h"
 #include "engine/horizon_return.h"
 #include "screens/main_fields.h"
 #include "screens/main_screen.h"
@@ -74,6 +75,21 @@ void paint_labels() {
   print_w(22, kRightBlockLeft, PAL_DATA_LABEL, "Horizon Return:");
 }
 
+void split_horizon_inputs(SecurityRecord& terms, SecurityRecord& own);
+void refresh_horizon_area();
+void clear_horizon_block();
+
+// The return rests on the horizon date, value and basis besides the terms; a change of them
+// shows it out of date. The block is the one the tax and reinvestment results also use.
+const FigureArea kFigures{.top = kRightBlockTop,
+                          .left = kRightBlockLeft,
+                          .rows = kRightBlockRows,
+                          .columns = kRightBlockColumns,
+                          .split_inputs = split_horizon_inputs,
+                          .own_inputs_dim = true,
+                          .refresh = refresh_horizon_area,
+                          .clear = clear_horizon_block};
+
 // Horizon Return: computed each time the cursor reaches it, and when Calculate shows the area
 // again; empty while the horizon inputs are incomplete or inconsistent, after their message
 // (none when the area is only shown again: the user meets it on coming to the field).
@@ -84,11 +100,11 @@ void write_horizon_return(FieldDescriptor& field) {
   if (!result.computed) {
     if (state.form_operation != OP_SHOW) message_box("%s", result.message.c_str());
     set_field_text(field, "");
-    figures_cleared(FigureArea::horizon);
+    figures_cleared(kFigures);
     return;
   }
   set_field_text(field, horizon_return_text(result));
-  figures_painted(FigureArea::horizon);
+  figures_painted(kFigures);
 }
 
 constexpr FieldDescriptor horizon_date() {
@@ -134,9 +150,24 @@ const FormDef kForm{FORM_HORIZON, kLinks, kFields,
 void clear_horizon_block() {
   select_w(kMainWindowTag);
   clear_right_block(run_state().right_block_used);
-  figures_cleared(FigureArea::horizon);
+  figures_cleared(kFigures);
 }
 
+void split_horizon_inputs(SecurityRecord& terms, SecurityRecord& own) {
+  put_record_date(own, RecordDate::HORIZON, terms.horizon, horizon_date(terms));
+  own.hrznvalue = terms.hrznvalue;
+  own.hrznbasis = terms.hrznbasis;
+  clear_record_date(terms, RecordDate::HORIZON);
+  terms.hrznvalue = 0;
+  terms.hrznbasis = 0;
+}
+
+// Calculate's refresh: tax or reinvestment results of the new calculation stand in the block
+// now, or the return is computed again for the new results.
+void refresh_horizon_area() {
+  if (run_state().right_block_used) figures_cleared(kFigures);
+  else repaint_horizon_area();
+}
 
 // Paints the area's labels and empty fields and runs form 8 with `operation`: OP_EDIT for the
 // user, OP_SHOW to show the return of what it holds.
@@ -150,7 +181,10 @@ void run_horizon_form(int operation) {
 
 }  // namespace
 
-void register_horizon_form() { register_form(kForm); }
+void register_horizon_area() {
+  register_form(kForm);
+  register_figure_area(kFigures);
+}
 
 void repaint_horizon_area() {
   clear_horizon_block();

@@ -8,8 +8,8 @@
 
 namespace tarvelin {
 
-// Registers form 8 with the form driver.
-void register_horizon_form();
+// Registers the area's form (8) with the form driver and its figures (shown_figures.h).
+void register_horizon_area();
 
 // The horizon command on the working record: blanks the block and resets its flag (the block is
 // shared with the results of coupon bonds), checks the security (a failure shows its message and

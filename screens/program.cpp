@@ -22,6 +22,7 @@
 #include "store/record_file.h"
 #include "store/security_fields.h"
 #include "screens/security_screen.h"
+#include "screens/shown_figures.h"
 #include "screens/store_messages.h"
 #include "store/record_screen.h"
 #include "store/security_records.h"
@@ -169,9 +170,12 @@ void start_up(Console& console, const ProgramPaths& paths) {
   help_viewer_init(paths.help_path);
   help_viewer().set_date_window(stored_date_window());
   field_at = form_field_at;
+  // The forms of every screen, and the areas of the lower half that show figures: the results,
+  // then the areas Calculate refreshes, in that order.
   register_main_forms();
-  register_extension_forms();
-  register_horizon_form();
+  register_figure_area(kResultFigures);
+  register_extension_area();
+  register_horizon_area();
   register_types_form();
   select_form(FORM_MAIN);
   creat_w(1, 1, screen_rows(), screen_columns(), kMainWindowTag);

@@ -58,6 +58,16 @@ struct ProgramPaths {
 };
 
 struct FormDef;
+struct FigureArea;
+
+// A figure area as the run keeps it: whether it shows figures, whether they are out of date,
+// and its own inputs as they stood at the last comparison.
+struct AreaFigures {
+  const FigureArea* area = nullptr;
+  bool shown = false;
+  bool out_of_date = false;
+  SecurityRecord own_seen{};
+};
 
 // A form as the form driver registered it: its definition and the keys that end its fields, its
 // rules' own followed by its commands'.
@@ -85,13 +95,10 @@ struct RunState {
   std::optional<SecurityRecord> stored_copy;
   bool right_block_used = false;  // rows 19 to 22 from column 42 show tax or reinvestment results
 
-  // The figures of the lower half (shown_figures.h), by area (the results, the extension area,
-  // the horizon area): whether it shows figures, and whether they are out of date; and the
-  // inputs as they stood at the last comparison.
-  std::array<bool, 3> figures_shown{};
-  std::array<bool, 3> figures_out_of_date{};
+  // The figure areas of the lower half (shown_figures.h), in registration order; and the
+  // security's terms as they stood at the last comparison.
+  std::vector<AreaFigures> figure_areas;
   SecurityRecord terms_seen{};
-  SecurityRecord horizon_seen{};
 
   // The settlement date last typed into the Settlement Date field, as its field text ("MMDDYY",
   // the digits of the picture "MM-DD-YY"); empty until one is typed. Never stored with a security.

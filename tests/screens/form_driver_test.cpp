@@ -97,7 +97,7 @@ TEST_F(CursorMoveTest, AReleaseMovesOnlyToTheFieldItsOwnHitFound) {
   // A hit on the main form's Tax Rate (Gain), field 14, then the four-field horizon form: a
   // release that ends a field there must not send the cursor to a field the form does not have.
   ASSERT_TRUE(form_field_at(8, 66));
-  register_horizon_form();
+  register_horizon_area();
   select_form(FORM_HORIZON);
   EXPECT_EQ(move(keys::MRelease, 3), 3);
   // Coupons Per Year of form 3 is shown only, and the key that reached it ends it again: a
