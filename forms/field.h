@@ -55,6 +55,32 @@ struct FieldDescriptor {
   void (*after_edit)(FieldDescriptor&) = nullptr;
 };
 
+// The four hooks of a descriptor, as a declaration names them with designated initialisers.
+struct FieldHooks {
+  int (*on_entry)(FieldDescriptor&) = nullptr;
+  int (*input)(FieldDescriptor&) = nullptr;
+  int (*validate)(FieldDescriptor&) = nullptr;
+  void (*after_edit)(FieldDescriptor&) = nullptr;
+};
+
+// The descriptor of a field at (row, column) of the current window with its picture, width,
+// kind, help topic and hooks, in the default palettes and flags.
+constexpr FieldDescriptor field_descriptor(int row, int column, const char* picture, int width,
+                                           std::int16_t kind, int help, const FieldHooks& hooks = {}) {
+  FieldDescriptor d;
+  d.row = static_cast<std::int16_t>(row);
+  d.column = static_cast<std::int16_t>(column);
+  d.picture = picture;
+  d.help = static_cast<std::int16_t>(help);
+  d.width = static_cast<std::int16_t>(width);
+  d.kind = kind;
+  d.on_entry = hooks.on_entry;
+  d.input = hooks.input;
+  d.validate = hooks.validate;
+  d.after_edit = hooks.after_edit;
+  return d;
+}
+
 // The characters of a field text buffer the form code hands a field: a screen row's 80 and a
 // terminator. No field is wider than 80.
 inline constexpr std::size_t kFieldTextCapacity = 81;

@@ -22,9 +22,4 @@ double field_number(const FieldDescriptor& field) {
   return std::strtod(field_text(field).c_str(), nullptr);
 }
 
-double remember_number(const FieldDescriptor& field, double& remembered) {
-  remembered = field_number(field);
-  return remembered;
-}
-
 }  // namespace tarvelin

@@ -42,30 +42,18 @@ enum SecurityField : int16_t {
   SF_REVESTMENT = 47,
 };
 
-// A typed number, a chosen text and a computed value shown in the result palette. Width is the
-// picture's length. Requires: a picture of at most 80 characters.
-constexpr FieldDescriptor area_field(int row, int column, const char* picture, int help,
-                                     int16_t kind) {
-  FieldDescriptor f;
-  f.row = static_cast<int16_t>(row);
-  f.column = static_cast<int16_t>(column);
-  f.picture = picture;
-  f.help = static_cast<int16_t>(help);
+// A field of an area whose width is its picture's length, of a kind: a typed number, a chosen
+// text, a date; and a computed value shown in the result palette. Requires: a picture of at
+// most 80 characters.
+constexpr FieldDescriptor area_field(int row, int column, const char* picture, int help, int16_t kind,
+                                     const FieldHooks& hooks) {
   int width = 0;
   while (picture[width] != 0) ++width;
-  f.width = static_cast<int16_t>(width);
-  f.kind = kind;
-  return f;
+  return field_descriptor(row, column, picture, width, kind, help, hooks);
 }
-constexpr FieldDescriptor number_field(int row, int column, const char* picture, int help) {
-  return area_field(row, column, picture, help, KIND_NUMERIC);
-}
-constexpr FieldDescriptor text_field(int row, int column, const char* picture, int help) {
-  return area_field(row, column, picture, help, KIND_TEXT);
-}
-constexpr FieldDescriptor output_field(int row, int column, const char* picture, int help,
-                                       int16_t kind) {
-  FieldDescriptor f = area_field(row, column, picture, help, kind);
+constexpr FieldDescriptor output_field(int row, int column, const char* picture, int help, int16_t kind,
+                                       void (*compute)(FieldDescriptor&)) {
+  FieldDescriptor f = area_field(row, column, picture, help, kind, {.after_edit = compute});
   f.show_palette = PAL_RESULT;
   return f;
 }
@@ -84,8 +72,25 @@ void write_field_value(FieldDescriptor& field, double value);
 // The number a field's text holds; 0 for an empty text.
 double field_number(const FieldDescriptor& field);
 
-// The number a field holds, also kept in `remembered`, for a typed value the areas offer again in
-// the next security of the run.
-double remember_number(const FieldDescriptor& field, double& remembered);
+// Values the run remembers (RunState member `remembered`) for the areas to offer again in the
+// next security: a typed number, shown on entry with the picture's decimals and remembered when
+// the field is left (the form driver stores it into the record field the field is bound to);
+// and a code chosen from a list, which the record's `code` starts from on entry.
+template <double RunState::*remembered>
+int offer_remembered_number(FieldDescriptor& field) {
+  write_field_decimals(field, run_state().*remembered);
+  return 1;
+}
+template <double RunState::*remembered>
+int remember_number(FieldDescriptor& field) {
+  run_state().*remembered = field_number(field);
+  return 1;
+}
+template <int16_t RunState::*remembered, int16_t SecurityRecord::*code>
+int offer_remembered_code(FieldDescriptor&) {
+  RunState& state = run_state();
+  state.record.*code = state.*remembered;
+  return 1;
+}
 
 }  // namespace tarvelin

@@ -46,22 +46,8 @@ void label_at_maturity(int partype) {
     print_w(kAtMaturityLabelRow, kLabelColumn, PAL_DATA_LABEL, "Val at Mat:");
 }
 
-// Par amount: offers the amount typed last, in any security, and remembers the one typed now.
-int offer_par_amount(FieldDescriptor& field) {
-  write_field_decimals(field, run_state().remembered_par_amount);
-  return 1;
-}
-int keep_par_amount(FieldDescriptor& field) {
-  RunState& state = run_state();
-  state.record.paramt = remember_number(field, state.remembered_par_amount);
-  return 1;
-}
-
-// Par method: starts from the method chosen last and remembers the one chosen now.
-int offer_par_method(FieldDescriptor&) {
-  run_state().record.partype = run_state().remembered_par_method;
-  return 1;
-}
+// Par method: starts from the method chosen last (offer_remembered_code) and remembers the one
+// chosen now.
 int choose_par_method(FieldDescriptor& field) {
   RunState& state = run_state();
   const int offered = state.record.partype - 1;
@@ -82,7 +68,8 @@ int choose_par_method(FieldDescriptor& field) {
 // The par method's name, as the field shows it outside its list.
 void show_par_method(FieldDescriptor& field) {
   const int partype = run_state().record.partype;
-  set_field_text(field, partype == PAR_DISCOUNT || partype == PAR_INTEREST_BEARING ? kParMethods[partype - 1] : "");
+  const bool chosen = partype == PAR_DISCOUNT || partype == PAR_INTEREST_BEARING;
+  set_field_text(field, chosen ? kParMethods[partype - 1] : "");
 }
 
 // The output fields compute their amount from the results of the calculation just run.
@@ -92,26 +79,23 @@ void write_amount(FieldDescriptor& field) {
   write_field_value(field, amount(state.record, state.items));
 }
 
-// Field declarations: the par amount, the par method and the amounts.
+// Field declarations: the par amount, offered as typed last in any security of the run; the
+// par method; the amounts.
 constexpr FieldDescriptor par_amount(int help) {
-  FieldDescriptor f = number_field(14, 60, kParAmountPicture, help);
-  f.on_entry = offer_par_amount;
-  f.input = edit_field;
-  f.validate = keep_par_amount;
-  return f;
+  return area_field(14, 60, kParAmountPicture, help, KIND_NUMERIC,
+                    {.on_entry = offer_remembered_number<&RunState::remembered_par_amount>,
+                     .input = edit_field,
+                     .validate = remember_number<&RunState::remembered_par_amount>});
 }
-constexpr FieldDescriptor par_method() {
-  FieldDescriptor f = text_field(15, 59, kParMethodPicture, 1541);
-  f.on_entry = offer_par_method;
-  f.input = choose_par_method;
-  f.after_edit = show_par_method;
-  return f;
-}
+constexpr FieldDescriptor kParMethod =
+    area_field(15, 59, kParMethodPicture, 1541, KIND_TEXT,
+               {.on_entry = offer_remembered_code<&RunState::remembered_par_method,
+                                                  &SecurityRecord::partype>,
+                .input = choose_par_method,
+                .after_edit = show_par_method});
 template <double (*amount)(const SecurityRecord&, const ResultItems&)>
 constexpr FieldDescriptor amount_field(int row, int help) {
-  FieldDescriptor f = output_field(row, kAmountColumn, kAmountPicture, help, KIND_NUMERIC);
-  f.after_edit = write_amount<amount>;
-  return f;
+  return output_field(row, kAmountColumn, kAmountPicture, help, KIND_NUMERIC, write_amount<amount>);
 }
 
 constexpr FieldLink kParAmountLink = record_link(SF_PARAMT);
@@ -121,7 +105,7 @@ constexpr FieldLink kEnd = end_link();
 // Form 5, discount securities.
 const FieldLink kDiscountLinks[] = {{}, kParAmountLink, kChoiceLink, kChoiceLink, kChoiceLink, kEnd};
 const FieldDescriptor kDiscountFields[] = {
-    {}, par_amount(1540), par_method(), amount_field<extension_principal>(16, 1542),
+    {}, par_amount(1540), kParMethod, amount_field<extension_principal>(16, 1542),
     amount_field<extension_at_maturity>(17, 1543), {}};
 
 // Form 6, interest at maturity.
@@ -160,14 +144,9 @@ void split_extension_inputs(SecurityRecord& terms, SecurityRecord& own) {
   terms.partype = 0;
 }
 
-const FigureArea kFigures{.top = kAreaTop,
-                          .left = kAreaLeft,
-                          .rows = kAreaRows,
-                          .columns = kAreaColumns,
-                          .split_inputs = split_extension_inputs,
-                          .own_inputs_dim = false,
-                          .refresh = repaint_extension_area,
-                          .clear = blank_extension_area};
+const FigureArea kFigures{.top = kAreaTop, .left = kAreaLeft, .rows = kAreaRows, .columns = kAreaColumns,
+                          .split_inputs = split_extension_inputs, .own_inputs_dim = false,
+                          .refresh = repaint_extension_area, .clear = blank_extension_area};
 
 void paint_labels(FormNumber form, int partype) {
   print_w(13, 56, PAL_TITLE, "EXTENSION");
@@ -217,16 +196,8 @@ void run_extension_form(int operation) {
   select_form(FORM_MAIN);
 }
 
-void repaint_extension_area() {
-  blank_extension_area();
-  run_extension_form(OP_SHOW);
-}
+void repaint_extension_area() { show_area_again(blank_extension_area, run_extension_form); }
 
-void extension_command() {
-  RunState& state = run_state();
-  blank_extension_area();
-  if (!prepare_results(state.record, security_types(), state.items)) return;
-  run_extension_form(OP_EDIT);
-}
+void extension_command() { run_area_command(blank_extension_area, run_extension_form); }
 
 }  // namespace tarvelin

@@ -98,7 +98,8 @@ struct FormDef {
 // The key bars of the sub-forms: F1 Help, Enter Accept, Tab Back (where Tab moves) and Esc Exit.
 inline constexpr KeyItem kAcceptBackExitBar[] = {
     {keys::F1, "Help"}, {keys::Enter, "Accept"}, {keys::Tab, "Back"}, {keys::Esc, "Exit"}};
-inline constexpr KeyItem kAcceptExitBar[] = {{keys::F1, "Help"}, {keys::Enter, "Accept"}, {keys::Esc, "Exit"}};
+inline constexpr KeyItem kAcceptExitBar[] = {
+    {keys::F1, "Help"}, {keys::Enter, "Accept"}, {keys::Esc, "Exit"}};
 
 // Registers a form under its number, replacing an earlier one of that number. The tables must
 // outlive their registration (they are static). Requires: form.number is not FORM_MAIN.

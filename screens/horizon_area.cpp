@@ -41,23 +41,8 @@ int check_horizon_date(FieldDescriptor& field) {
   return 1;
 }
 
-// Horizon value: offers the value typed last and remembers the one typed now.
-int offer_horizon_value(FieldDescriptor& field) {
-  write_field_decimals(field, run_state().remembered_horizon_value);
-  return 1;
-}
-int keep_horizon_value(FieldDescriptor& field) {
-  RunState& state = run_state();
-  state.record.hrznvalue = remember_number(field, state.remembered_horizon_value);
-  return 1;
-}
-
-// Horizon basis: starts from the basis chosen last and remembers the one chosen now; the list is
-// the trade basis list's, on the horizon value.
-int offer_horizon_basis(FieldDescriptor&) {
-  run_state().record.hrznbasis = run_state().remembered_horizon_basis;
-  return 1;
-}
+// Horizon basis: starts from the basis chosen last (offer_remembered_code) and remembers the one
+// chosen now; the list is the trade basis list's, on the horizon value.
 int choose_horizon_basis(FieldDescriptor& field) {
   RunState& state = run_state();
   basis_choice(field, state.record.hrznvalue, state.record.hrznbasis, kBasisArea, kBasisListHelp);
@@ -81,14 +66,9 @@ void clear_horizon_block();
 
 // The return rests on the horizon date, value and basis besides the terms; a change of them
 // shows it out of date. The block is the one the tax and reinvestment results also use.
-const FigureArea kFigures{.top = kRightBlockTop,
-                          .left = kRightBlockLeft,
-                          .rows = kRightBlockRows,
-                          .columns = kRightBlockColumns,
-                          .split_inputs = split_horizon_inputs,
-                          .own_inputs_dim = true,
-                          .refresh = refresh_horizon_area,
-                          .clear = clear_horizon_block};
+const FigureArea kFigures{.top = kRightBlockTop, .left = kRightBlockLeft, .rows = kRightBlockRows,
+                          .columns = kRightBlockColumns, .split_inputs = split_horizon_inputs,
+                          .own_inputs_dim = true, .refresh = refresh_horizon_area, .clear = clear_horizon_block};
 
 // Horizon Return: computed each time the cursor reaches it, and when Calculate shows the area
 // again; empty while the horizon inputs are incomplete or inconsistent, after their message
@@ -107,37 +87,25 @@ void write_horizon_return(FieldDescriptor& field) {
   figures_painted(kFigures);
 }
 
-constexpr FieldDescriptor horizon_date() {
-  FieldDescriptor f = area_field(20, 61, kDatePicture, 1553, KIND_DATE);
-  f.on_entry = offer_horizon_date;
-  f.input = edit_field;
-  f.validate = check_horizon_date;
-  return f;
-}
-constexpr FieldDescriptor horizon_value() {
-  FieldDescriptor f = number_field(21, 55, kValuePicture, 1554);
-  f.on_entry = offer_horizon_value;
-  f.input = edit_field;
-  f.validate = keep_horizon_value;
-  return f;
-}
-constexpr FieldDescriptor horizon_basis() {
-  FieldDescriptor f = text_field(21, 70, kBasisPicture, 1555);
-  f.on_entry = offer_horizon_basis;
-  f.input = choose_horizon_basis;
-  f.after_edit = show_horizon_basis;
-  return f;
-}
-constexpr FieldDescriptor horizon_return_field() {
-  FieldDescriptor f = output_field(22, 59, kReturnPicture, 1556, KIND_TEXT);
-  f.after_edit = write_horizon_return;
-  return f;
-}
-
+// The horizon date, value and basis are offered as typed or chosen last in any security of the
+// run; the return is computed as the cursor reaches it.
 const FieldLink kLinks[] = {{}, record_link(SF_HORIZON), record_link(SF_HRZNVALUE),
                             choice_link(), choice_link(), end_link()};
-const FieldDescriptor kFields[] = {{}, horizon_date(), horizon_value(), horizon_basis(),
-                                   horizon_return_field(), {}};
+const FieldDescriptor kFields[] = {
+    {},
+    area_field(20, 61, kDatePicture, 1553, KIND_DATE,
+               {.on_entry = offer_horizon_date, .input = edit_field, .validate = check_horizon_date}),
+    area_field(21, 55, kValuePicture, 1554, KIND_NUMERIC,
+               {.on_entry = offer_remembered_number<&RunState::remembered_horizon_value>,
+                .input = edit_field,
+                .validate = remember_number<&RunState::remembered_horizon_value>}),
+    area_field(21, 70, kBasisPicture, 1555, KIND_TEXT,
+               {.on_entry = offer_remembered_code<&RunState::remembered_horizon_basis,
+                                                  &SecurityRecord::hrznbasis>,
+                .input = choose_horizon_basis,
+                .after_edit = show_horizon_basis}),
+    output_field(22, 59, kReturnPicture, 1556, KIND_TEXT, write_horizon_return),
+    {}};
 // Tab, Up, Down and a mouse release move between the fields; the last field wraps to the first.
 constexpr int kHorizonKeys[] = {keys::Tab, keys::Up, keys::Down, keys::MRelease, keys::Esc};
 const FormDef kForm{FORM_HORIZON, kLinks, kFields,
@@ -186,16 +154,8 @@ void register_horizon_area() {
   register_figure_area(kFigures);
 }
 
-void repaint_horizon_area() {
-  clear_horizon_block();
-  run_horizon_form(OP_SHOW);
-}
+void repaint_horizon_area() { show_area_again(clear_horizon_block, run_horizon_form); }
 
-void horizon_command() {
-  RunState& state = run_state();
-  clear_horizon_block();
-  if (!prepare_results(state.record, security_types(), state.items)) return;
-  run_horizon_form(OP_EDIT);
-}
+void horizon_command() { run_area_command(clear_horizon_block, run_horizon_form); }
 
 }  // namespace tarvelin

@@ -25,72 +25,63 @@ constexpr const char* kDatabaseNamePicture = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX
 constexpr const char* kSecurityIdPicture = "xxxxxxxxx";                               // 9
 constexpr const char* kDescriptionPicture = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";         // 30
 
-// One main-screen field of the given help topic.
+// One main-screen field: the forms that share it give it their own help topic.
 struct FieldPlan {
   int16_t row, column;
   const char* picture;
   int16_t width;
   int16_t kind;
-  int (*on_entry)(FieldDescriptor&) = nullptr;
-  int (*input)(FieldDescriptor&) = nullptr;
-  int (*validate)(FieldDescriptor&) = nullptr;
-  void (*after_edit)(FieldDescriptor&) = nullptr;
+  FieldHooks hooks;
 };
 
-constexpr FieldDescriptor make(const FieldPlan& s, int16_t help) {
-  FieldDescriptor d;
-  d.row = s.row;
-  d.column = s.column;
-  d.picture = s.picture;
-  d.help = help;
-  d.width = s.width;
-  d.kind = s.kind;
-  d.on_entry = s.on_entry;
-  d.input = s.input;
-  d.validate = s.validate;
-  d.after_edit = s.after_edit;
-  return d;
+constexpr FieldDescriptor make(const FieldPlan& p, int16_t help) {
+  return field_descriptor(p.row, p.column, p.picture, p.width, p.kind, help, p.hooks);
 }
+
+// The standard editor, and the standard editor with the date check of a date of the record.
+constexpr FieldHooks kTyped{.input = edit_field};
+template <RecordDate which>
+constexpr FieldHooks kTypedDate{.input = edit_field, .validate = check_record_date<which>};
 
 // The main screen's fields, with their places, pictures, widths, kinds and hooks; typed fields
 // run the standard editor.
-constexpr FieldPlan kSecurityType{3, 4, kTypeNamePicture, 40, KIND_TEXT, nullptr, security_type_input,
-                                  nullptr, show_type_name};
-constexpr FieldPlan kSettle{4, 25, kDatePicture, 8, KIND_DATE, settle_on_entry, settle_input,
-                            check_record_date<RecordDate::SETTLE>};
-constexpr FieldPlan kMaturity{5, 25, kDatePicture, 8, KIND_DATE, nullptr, edit_field,
-                              check_record_date<RecordDate::MATURITY>};
-constexpr FieldPlan kCoupon{6, 19, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kTradeValue{7, 19, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kTradeBasis{7, 34, kChoicePicture, 10, KIND_TEXT, nullptr, trade_basis_input, nullptr,
-                                show_trade_basis_name};
-constexpr FieldPlan kConcession{8, 19, kConcessionPicture, 13, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kIssue{2, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field,
-                           check_record_date<RecordDate::ISSUE>};
-constexpr FieldPlan kFirstCoupon{3, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field,
-                                 check_record_date<RecordDate::FIRST_COUPON>};
-constexpr FieldPlan kLastFullCoupon{4, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field,
-                                    check_record_date<RecordDate::LAST_FULL_COUPON>};
-constexpr FieldPlan kCallDate{5, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field,
-                              check_record_date<RecordDate::CALL>};
-constexpr FieldPlan kCallPrice{6, 66, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kCouponTax{7, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kGainTax{8, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kReinvestment{9, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kYieldMethod{10, 66, kChoicePicture, 10, KIND_TEXT, nullptr, yield_method_input, nullptr,
-                                 show_yield_method_name};
+constexpr FieldPlan kSecurityType{3, 4, kTypeNamePicture, 40, KIND_TEXT,
+                                  {.input = security_type_input, .after_edit = show_type_name}};
+constexpr FieldPlan kSettle{4, 25, kDatePicture, 8, KIND_DATE,
+                            {.on_entry = settle_on_entry,
+                             .input = settle_input,
+                             .validate = check_record_date<RecordDate::SETTLE>}};
+constexpr FieldPlan kMaturity{5, 25, kDatePicture, 8, KIND_DATE, kTypedDate<RecordDate::MATURITY>};
+constexpr FieldPlan kCoupon{6, 19, kRatePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kTradeValue{7, 19, kPricePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kTradeBasis{7, 34, kChoicePicture, 10, KIND_TEXT,
+                                {.input = trade_basis_input, .after_edit = show_trade_basis_name}};
+constexpr FieldPlan kConcession{8, 19, kConcessionPicture, 13, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kIssue{2, 72, kDatePicture, 8, KIND_DATE, kTypedDate<RecordDate::ISSUE>};
+constexpr FieldPlan kFirstCoupon{3, 72, kDatePicture, 8, KIND_DATE, kTypedDate<RecordDate::FIRST_COUPON>};
+constexpr FieldPlan kLastFullCoupon{4, 72, kDatePicture, 8, KIND_DATE,
+                                    kTypedDate<RecordDate::LAST_FULL_COUPON>};
+constexpr FieldPlan kCallDate{5, 72, kDatePicture, 8, KIND_DATE, kTypedDate<RecordDate::CALL>};
+constexpr FieldPlan kCallPrice{6, 66, kPricePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kCouponTax{7, 66, kRatePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kGainTax{8, 66, kRatePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kReinvestment{9, 66, kRatePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kYieldMethod{10, 66, kChoicePicture, 10, KIND_TEXT,
+                                 {.input = yield_method_input, .after_edit = show_yield_method_name}};
 // Periodic securities choose their coupons per year from a list; the others only show it.
-constexpr FieldPlan kCouponsPerYearChoice{11, 66, "z9", 2, KIND_NUMERIC, nullptr, coupons_per_year_input};
-constexpr FieldPlan kCouponsPerYearShown{11, 66, "z9", 2, KIND_NUMERIC};
+constexpr FieldPlan kCouponsPerYearChoice{11, 66, "z9", 2, KIND_NUMERIC, {.input = coupons_per_year_input}};
+constexpr FieldPlan kCouponsPerYearShown{11, 66, "z9", 2, KIND_NUMERIC, {}};
 
-constexpr FieldPlan kSaveDatabaseName{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
-                                      database_name_input, check_save_database_name, show_database_name};
-constexpr FieldPlan kLoadDatabaseName{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
-                                      database_name_input, check_load_database_name, show_database_name};
-constexpr FieldPlan kSecurityIdRequired{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field,
-                                        require_security_id};
-constexpr FieldPlan kSecurityId{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field};
-constexpr FieldPlan kDescription{11, 14, kDescriptionPicture, 30, KIND_TEXT, nullptr, edit_field};
+constexpr FieldPlan kSaveDatabaseName{
+    9, 8, kDatabaseNamePicture, 36, KIND_TEXT,
+    {.input = database_name_input, .validate = check_save_database_name, .after_edit = show_database_name}};
+constexpr FieldPlan kLoadDatabaseName{
+    9, 8, kDatabaseNamePicture, 36, KIND_TEXT,
+    {.input = database_name_input, .validate = check_load_database_name, .after_edit = show_database_name}};
+constexpr FieldPlan kSecurityIdRequired{11, 3, kSecurityIdPicture, 9, KIND_TEXT,
+                                        {.input = edit_field, .validate = require_security_id}};
+constexpr FieldPlan kSecurityId{11, 3, kSecurityIdPicture, 9, KIND_TEXT, kTyped};
+constexpr FieldPlan kDescription{11, 14, kDescriptionPicture, 30, KIND_TEXT, kTyped};
 
 constexpr FieldLink kEnd = end_link();
 
@@ -166,7 +157,8 @@ constexpr FormRules kMainRules{.ending_keys = kMainMoves,
 
 // The file area and Load's forms complete past their last field. Load's database name is the
 // form's only field, so Tab moves nowhere there and its bar offers none.
-constexpr int kFileAreaMoves[] = {keys::Tab, keys::CtrlLeft, keys::CtrlRight, keys::Up, keys::Down, keys::Esc};
+constexpr int kFileAreaMoves[] = {keys::Tab, keys::CtrlLeft, keys::CtrlRight,
+                                  keys::Up,  keys::Down,     keys::Esc};
 constexpr FormRules kFileAreaRules{
     .ending_keys = kFileAreaMoves, .key_bar = kAcceptBackExitBar, .past_last = PastLastField::COMPLETE};
 constexpr FormRules kLoadDatabaseRules{

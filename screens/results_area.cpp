@@ -98,6 +98,18 @@ bool prepare_results(SecurityRecord& record, const SecurityTypes& types, ResultI
   return true;
 }
 
+void run_area_command(void (*blank)(), void (*run_area_form)(int operation)) {
+  RunState& state = run_state();
+  blank();
+  if (!prepare_results(state.record, security_types(), state.items)) return;
+  run_area_form(OP_EDIT);
+}
+
+void show_area_again(void (*blank)(), void (*run_area_form)(int operation)) {
+  blank();
+  run_area_form(OP_SHOW);
+}
+
 bool calculate_command(SecurityRecord& record, const SecurityTypes& types, ResultItems& items,
                        bool& right_block_used) {
   blank_block(12, 30, 1, 22);

@@ -53,42 +53,23 @@ int choose_code(FieldDescriptor& field, const CodeColumn& column) {
   return last_key;
 }
 
-constexpr FieldDescriptor column_field(int16_t column, int16_t width, const char* picture,
-                                       int16_t kind, int16_t help) {
-  FieldDescriptor d;
-  d.row = 6;
-  d.column = column;
-  d.picture = picture;
-  d.help = help;
-  d.width = width;
-  d.kind = kind;
-  return d;
-}
-
-constexpr FieldDescriptor with_hooks(FieldDescriptor d, int (*input)(FieldDescriptor&),
-                                     int (*validate)(FieldDescriptor&),
-                                     void (*after_edit)(FieldDescriptor&)) {
-  d.input = input;
-  d.validate = validate;
-  d.after_edit = after_edit;
-  return d;
-}
-
+// The table's first row; the form driver adds the row of the table.
+constexpr int kFirstRow = 6;
 constexpr const char* kNamePicture = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";  // 40
 
 const FieldDescriptor kFields[kTypesFieldCount + 2] = {
     {},
-    with_hooks(column_field(1, 40, kNamePicture, KIND_TEXT, 1601), edit_type_name, nullptr, nullptr),
-    with_hooks(column_field(42, 7, "xxxxxxx", KIND_TEXT, 1602), coupon_choice, nullptr,
-               show_coupon_label),
-    with_hooks(column_field(50, 7, "xxxxxxx", KIND_TEXT, 1603), basis_choice, nullptr,
-               show_basis_label),
-    with_hooks(column_field(58, 10, "xxxxxxxxxx", KIND_TEXT, 1604), method_choice, nullptr,
-               show_method_label),
-    with_hooks(column_field(70, 2, "z9", KIND_NUMERIC, 1605), edit_price_digits, check_price_digits,
-               nullptr),
-    with_hooks(column_field(75, 5, "xxxxx", KIND_TEXT, 1606), round_choice, nullptr,
-               show_round_label),
+    field_descriptor(kFirstRow, 1, kNamePicture, 40, KIND_TEXT, 1601, {.input = edit_type_name}),
+    field_descriptor(kFirstRow, 42, "xxxxxxx", 7, KIND_TEXT, 1602,
+                     {.input = coupon_choice, .after_edit = show_coupon_label}),
+    field_descriptor(kFirstRow, 50, "xxxxxxx", 7, KIND_TEXT, 1603,
+                     {.input = basis_choice, .after_edit = show_basis_label}),
+    field_descriptor(kFirstRow, 58, "xxxxxxxxxx", 10, KIND_TEXT, 1604,
+                     {.input = method_choice, .after_edit = show_method_label}),
+    field_descriptor(kFirstRow, 70, "z9", 2, KIND_NUMERIC, 1605,
+                     {.input = edit_price_digits, .validate = check_price_digits}),
+    field_descriptor(kFirstRow, 75, "xxxxx", 5, KIND_TEXT, 1606,
+                     {.input = round_choice, .after_edit = show_round_label}),
     {},
 };
 
