@@ -20,12 +20,10 @@ namespace tarvelin {
 
 namespace {
 
-// The par amount takes up to 9,999,999.99999 thousands (ten billion of face), and the amounts
-// show that face at a price near par with every thousands separator: ten digits of "$z,zzz,zzz,zz9.99",
-// and an eleventh in the "$" cell above.
+// The par amount takes up to 9,999,999.99999 thousands (ten billion of face); the amounts show
+// that face through kExtensionAmountPicture.
 constexpr const char* kParAmountPicture = "z,zzz,zz9.99999";
 constexpr const char* kParMethodPicture = "XXXXXXXXXXXXXXXX";
-constexpr const char* kAmountPicture = "$z,zzz,zzz,zz9.99";
 constexpr int kAmountColumn = 58;  // the amounts end in column 74, the area's last
 
 // The area: rows 13 to 18, columns 46 to 74.
@@ -95,7 +93,7 @@ constexpr FieldDescriptor kParMethod =
                 .after_edit = show_par_method});
 template <double (*amount)(const SecurityRecord&, const ResultItems&)>
 constexpr FieldDescriptor amount_field(int row, int help) {
-  return output_field(row, kAmountColumn, kAmountPicture, help, KIND_NUMERIC, write_amount<amount>);
+  return output_field(row, kAmountColumn, kExtensionAmountPicture, help, KIND_NUMERIC, write_amount<amount>);
 }
 
 constexpr FieldLink kParAmountLink = record_link(SF_PARAMT);

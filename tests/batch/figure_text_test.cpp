@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/extension_amounts.h"
 #include "engine/result_items.h"
 #include "forms/field.h"
 #include "forms/picture.h"
@@ -49,7 +50,7 @@ struct Shown {
 };
 
 std::vector<Shown> every_figure_form() {
-  std::vector<Shown> forms = {{"$z,zzz,zzz,zz9.99", ValueForm::PICTURE_DECIMALS}};
+  std::vector<Shown> forms = {{kExtensionAmountPicture, ValueForm::PICTURE_DECIMALS}};
   for (int n = 1; n <= kResultItemCount; ++n) {
     const ResultItemDef& def = result_item(n);
     if (def.form == ValueForm::TEN_DECIMALS || def.form == ValueForm::PICTURE_DECIMALS)
