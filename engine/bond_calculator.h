@@ -1,7 +1,7 @@
 // The engine for a caller outside the program: fill a SecurityRecord, run a calculation, read any
 // result item. A calculation checks the record as the Calculate command does and, when the check
 // passes, computes every result of the record's coupon type into a caller-owned ResultItems.
-// Nothing here reads the clock, a file or the screen, and nothing throws.
+// Nothing here reads the clock, a file or the screen.
 //
 //   SecurityRecord r = new_security_record();
 //   r.sectype = 1; r.cpntype = CPN_SEMIANNUAL; r.acctbasis = BASIS_ACT_ACT;

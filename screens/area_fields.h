@@ -1,8 +1,9 @@
-// The pieces the extension and horizon areas declare their forms with: field descriptors for
-// typed numbers, chosen texts and computed amounts; the form links of a field bound to a record
-// field and of one that is not typed in; and the conversions between a field's text and a
-// number or a string, which the main screen's fields use too. All of it works on the descriptor
-// and text buffer it is handed (and a remembered value the caller names); nothing is kept here.
+// The pieces the calculator's forms are declared with: the indexes of the working record's fields
+// in the security field table; the form links of a field bound to a record field and of one that
+// is not typed in; the field descriptors of an area (typed numbers, chosen texts, dates and
+// computed values); the conversions between a field's text and a number; and the hooks of the
+// values the run remembers for the areas to offer again. All of it works on the descriptor and
+// text buffer it is handed and on the run state's remembered values; nothing is kept here.
 #pragma once
 
 #include <cstdint>

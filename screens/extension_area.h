@@ -5,7 +5,8 @@
 // amount whenever the cursor passes them: principal, interest, total and the amount at maturity.
 // The working record, the result items and the remembered par amount and method live in the run
 // state (run_state.h); the forms are this component's static tables, registered with the form
-// driver under their numbers.
+// driver under their numbers at start-up with the area's figures (shown_figures.h): its amounts
+// rest on the terms and on its par amount and method, which it follows itself.
 #pragma once
 
 #include "engine/extension_amounts.h"

@@ -3,7 +3,7 @@
 // record's year, month and day, the trade basis, yield method and coupons-per-year choices, and
 // the file area's database name and Security ID. Every hook works on the working record of the
 // run state and the field copy it is given; each returns as the field descriptor's hook type
-// says (field.h). Choice lists and message boxes are the toolkit's; nothing here throws.
+// says (field.h). Choice lists and message boxes are the toolkit's.
 #pragma once
 
 #include <cstdint>

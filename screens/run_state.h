@@ -1,8 +1,10 @@
 // The calculator's run state: the one working security record, the result items of the last
-// calculation, the active form and field, the form operation, the editor's mode word, the current
-// panel, the remembered values of the run and the program's paths. It is one object with one
-// owner, reached through run_state(); every screen of the calculator reads and writes it in
-// place, and a test starts from a fresh one with reset_run_state(). The two-digit-year window the
+// calculation, the registered forms, the active form and field, the form operation, the editor's
+// mode word, the current panel, the figure areas of the lower half, the remembered values of the
+// run, the program's paths and the main screen's binding and record image. It is one object with
+// one owner, reached through run_state(); every screen of the calculator reads and writes it in
+// place, and a test starts from a fresh one with reset_run_state() (start-up does, and registers
+// the forms and figure areas again). The two-digit-year window the
 // screens read dates in is the database's (store/day_number.h), set once at start-up, so that a
 // date means the same year on the screen and in the file.
 //

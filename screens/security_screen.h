@@ -2,8 +2,7 @@
 // Delete (F4) and the browse keys on the run state's working record, main binding and record
 // image, and gives those commands the screen services they need: the file area's forms, the entry
 // of a search key's value and the showing of a loaded security. It also holds the database-name
-// checks that the file area's name field runs, and the main screen's one record image. Nothing
-// here throws.
+// checks that the file area's name field runs.
 #pragma once
 
 #include "forms/field.h"

@@ -3,7 +3,7 @@
 // conversion is the engine's calendar; this adds the hundred-year window in which the database
 // reads a text's two-digit year. The program sets it once at start-up and its screens read dates
 // in the same window, this one, so that a date means the same year on the screen and in the
-// file. Until it is set the window is 1956 to 2055. No messages, nothing thrown.
+// file. Until it is set the window is 1956 to 2055. No messages.
 #pragma once
 
 #include <cstdint>

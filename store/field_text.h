@@ -2,8 +2,8 @@
 // A screen field's value is always text: numbers become text with the field picture's decimals,
 // dates the digits of the field's date picture ("MMDDYY" for "MM-DD-YY"), while text fields are
 // edited in place, the field's text being the record's bytes themselves. The record buffer
-// belongs to the binding and the text buffer to the caller; nothing here allocates, shows a
-// message or throws.
+// belongs to the binding and the text buffer to the caller; nothing here allocates or shows a
+// message.
 #pragma once
 
 #include "forms/field.h"

@@ -2,7 +2,7 @@
 // screen) tells the record-file layer and the record-screen operations about its record file:
 // its handlers, field table, permissions, lock retries, list settings, flags, the screen's
 // variables the operations update, and the screen's record buffer. The screen owns its binding
-// and everything the binding points at; nothing here allocates, owns or throws.
+// and everything the binding points at; nothing here allocates or owns.
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,7 @@
 // record buffer), the screen's record-store binding with its five variables, and the list of
 // record images. It reaches the form driver above it only through the binding's form driver and
 // through the services start-up hands in (TypesScreenServices). The file it changes is BONDTYPE
-// beside the program or the user's own copy (types_location.h); row 22 says which. Nothing here
-// throws.
+// beside the program or the user's own copy (types_location.h); row 22 says which.
 //
 // States: closed (the binding's file handle is -1, the list empty) from start-up and between
 // visits; open while types_screen runs (the handle is BONDTYPE's, the working row holds the
