@@ -3,7 +3,7 @@
 // lines, each failed row with its reason in the error column and on standard error. Memory stays
 // bounded whatever the input's size: the input is read, priced and written a chunk at a time.
 // The caller sets up the types table, the date window and, for a database run, the store. Every
-// outcome is a status; nothing here throws or ends the process.
+// outcome is a status; nothing here ends the process.
 #pragma once
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // title line, the date and time it was written, the screen's rows as they were shown inside a
 // frame, and, after a marker line, the security as a header and one row of the batch format, so
 // that the batch program prices it again to the same figures. Writing never replaces a file;
-// reading finds the CSV rows after the marker. Nothing here reads the clock or throws.
+// reading finds the CSV rows after the marker. Nothing here reads the clock.
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 // can run apart: next_record finds where each record of a text ends (a line end outside quotes),
 // and parse_record splits one record's bytes into its fields, refusing everything the format does
 // not allow. Pure functions of their arguments; nothing here allocates beyond the caller's field
-// vector, reads a file or throws.
+// vector or reads a file.
 #pragma once
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 // "%" that the cells add, and with the whole integer part where a field too narrow for it would
 // show "?". Values the screen marks as beyond its range keep the marks ("<" beyond 1e40, ">" for
 // a value other than 0 within 1e-20). The full-precision text is the shortest that reads back as
-// the same double. Both are pure and locale-independent; nothing here throws.
+// the same double. Both are pure and locale-independent.
 #pragma once
 
 #include <string>

@@ -2,7 +2,7 @@
 // extension and horizon areas, named in a plain form, and the layout a header row gives them (which
 // column each field of a row fills). Columns may come in any order and any of them may be left
 // out; a name that is not a column, or a column named twice, is refused by name. Plain data and
-// pure functions; nothing here throws.
+// pure functions.
 #pragma once
 
 #include <array>

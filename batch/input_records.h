@@ -3,7 +3,7 @@
 // the byte-order mark and a calc ticket's preamble skipped. Memory stays bounded: a record that
 // runs on beyond kMaxRecordBytes (a quote never closed) is handed out as a fault and reading goes
 // on at the next line. Records are views into the window, valid until the next record is asked
-// for. Nothing here parses fields or throws.
+// for. Nothing here parses fields.
 #pragma once
 
 #include <cstddef>

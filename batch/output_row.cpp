@@ -4,6 +4,7 @@
 
 #include "batch/csv_reader.h"
 #include "batch/figure_text.h"
+#include "engine/extension_amounts.h"
 #include "engine/result_items.h"
 
 namespace tarvelin::batch {
@@ -53,10 +54,7 @@ constexpr ResultColumn kHorizonColumns[] = {
 };
 constexpr const char* kErrorColumn = "error";
 
-// The accrued interest is never shown; it is written with the dollar price's digits.
-constexpr const char* kPricePicture = "zzz9.9999999";
-// The extension area's amounts and the horizon return's "%9.3lf".
-constexpr const char* kAmountPicture = "$z,zzz,zzz,zz9.99";
+// The horizon return's "%9.3lf".
 constexpr int kHorizonReturnDecimals = 3;
 constexpr const char* kWhenIssued = "yes";
 
@@ -97,13 +95,14 @@ std::string thirty_seconds(const char* text) {
 
 bool is_text_result(int item) { return item == ITEM_WHEN_ISSUED_TEXT || item == kHorizonRedemptionColumn; }
 
-// The screen's form of a column's figure: its item's picture, the dollar price's for the accrued
-// interest, the extension area's for the amounts.
+// The screen's form of a column's figure: its item's picture; the dollar price's for the accrued
+// interest, which the screen never shows; the extension area's for the amounts.
 FigureForm form_of(int item) {
   switch (item) {
     case kPrincipalColumn: case kInterestColumn: case kTotalColumn: case kAtMaturityColumn:
-      return figure_form(kAmountPicture, ValueForm::PICTURE_DECIMALS);
-    case ITEM_ACCRUED_INTEREST: return figure_form(kPricePicture, ValueForm::TEN_DECIMALS);
+      return figure_form(kExtensionAmountPicture, ValueForm::PICTURE_DECIMALS);
+    case ITEM_ACCRUED_INTEREST:
+      return figure_form(result_item(ITEM_DOLLAR_PRICE).picture, ValueForm::TEN_DECIMALS);
     case kHorizonReturnColumn: case kHorizonRedemptionColumn: return {};
     default: break;
   }

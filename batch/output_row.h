@@ -5,7 +5,7 @@
 // cells where a result does not apply) or JSON lines (one object per security holding only the
 // values that apply; figures as JSON numbers, inputs and texts as strings). Figures are written as
 // the screen shows them or, with full precision, as the shortest text of the engine's double.
-// Pure formatting into the caller's string; nothing here throws.
+// Pure formatting into the caller's string.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 // The progress line of a long run: rows done, rows a second and the time left, rewritten in place
 // on standard error (a terminal) at most four times a second, once the run has taken more than a
 // second. The time left follows the share of the input read so far, when the input's size is
-// known. Owned by the thread that writes the output; nothing here throws.
+// known. Owned by the thread that writes the output.
 #pragma once
 
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "engine/conventions.h"
+#include "engine/record_dates.h"
 
 namespace tarvelin::batch {
 
@@ -13,58 +13,40 @@ namespace {
 constexpr double kRateLimit = 10000;
 constexpr double kParLimit = 10000000;
 
+// The record's date of each date column.
+struct DateColumn {
+  int column;
+  RecordDate date;
+};
+constexpr DateColumn kDateColumns[] = {
+    {COL_SETTLEMENT, RecordDate::SETTLE},         {COL_MATURITY, RecordDate::MATURITY},
+    {COL_ISSUE, RecordDate::ISSUE},               {COL_FIRST_COUPON, RecordDate::FIRST_COUPON},
+    {COL_LAST_FULL_COUPON, RecordDate::LAST_FULL_COUPON}, {COL_CALL_DATE, RecordDate::CALL},
+    {COL_HORIZON, RecordDate::HORIZON},
+};
+
+const RecordDate* date_of_column(int column) {
+  for (const DateColumn& c : kDateColumns)
+    if (c.column == column) return &c.date;
+  return nullptr;
+}
+
+RecordDate date_column(int column) {
+  const RecordDate* date = date_of_column(column);
+  assert(date != nullptr);
+  return *date;
+}
+
 }  // namespace
 
-bool is_date_column(int column) {
-  switch (column) {
-    case COL_SETTLEMENT: case COL_MATURITY: case COL_ISSUE: case COL_FIRST_COUPON:
-    case COL_LAST_FULL_COUPON: case COL_CALL_DATE: case COL_HORIZON: return true;
-    default: return false;
-  }
-}
+bool is_date_column(int column) { return date_of_column(column) != nullptr; }
 
-char* date_text(SecurityRecord& r, int column) {
-  switch (column) {
-    case COL_SETTLEMENT: return r.settle;
-    case COL_MATURITY: return r.maturity;
-    case COL_ISSUE: return r.issue;
-    case COL_FIRST_COUPON: return r.firstcupon;
-    case COL_LAST_FULL_COUPON: return r.lastfulcpn;
-    case COL_CALL_DATE: return r.calldate;
-    default: break;
-  }
-  assert(column == COL_HORIZON);
-  return r.horizon;
-}
+char* date_text(SecurityRecord& r, int column) { return record_date_text(r, date_column(column)); }
 
-CalDate date_numbers(const SecurityRecord& r, int column) {
-  switch (column) {
-    case COL_SETTLEMENT: return settle_date(r);
-    case COL_MATURITY: return maturity_date(r);
-    case COL_ISSUE: return issue_date(r);
-    case COL_FIRST_COUPON: return first_coupon_date(r);
-    case COL_LAST_FULL_COUPON: return last_full_coupon_date(r);
-    case COL_CALL_DATE: return call_date(r);
-    default: break;
-  }
-  assert(column == COL_HORIZON);
-  return horizon_date(r);
-}
+CalDate date_numbers(const SecurityRecord& r, int column) { return record_date(r, date_column(column)); }
 
 void set_date_numbers(SecurityRecord& r, int column, const CalDate& d) {
-  switch (column) {
-    case COL_SETTLEMENT: r.dsettle_y = d.year; r.dsettle_m = d.month; r.dsettle_d = d.day; return;
-    case COL_MATURITY: r.dmaturity_y = d.year; r.dmaturity_m = d.month; r.dmaturity_d = d.day; return;
-    case COL_ISSUE: r.dissue_y = d.year; r.dissue_m = d.month; r.dissue_d = d.day; return;
-    case COL_FIRST_COUPON: r.dfirstcupon_y = d.year; r.dfirstcupon_m = d.month; r.dfirstcupon_d = d.day; return;
-    case COL_LAST_FULL_COUPON: r.dlastfulcpn_y = d.year; r.dlastfulcpn_m = d.month; r.dlastfulcpn_d = d.day; return;
-    case COL_CALL_DATE: r.dcalldate_y = d.year; r.dcalldate_m = d.month; r.dcalldate_d = d.day; return;
-    default: break;
-  }
-  assert(column == COL_HORIZON);
-  r.dhorizon_y = d.year;
-  r.dhorizon_m = d.month;
-  r.dhorizon_d = d.day;
+  set_record_date_numbers(r, date_column(column), d);
 }
 
 bool is_number_column(int column) {

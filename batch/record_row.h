@@ -3,7 +3,7 @@
 // the record's numbers (empty when not given), numbers in the shortest text that reads back as the
 // same double, bases and methods as the screen's lists name them, the Security ID and description
 // as they stand. Reading the row back with record_from_row gives a record that prices the same.
-// Pure; nothing here throws.
+// Pure.
 #pragma once
 
 #include <string>

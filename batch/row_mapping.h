@@ -5,7 +5,7 @@
 // screen's lists show them (any case) or their codes; dates are YYYY-MM-DD (any year 1 to 9999)
 // or the screen's MM-DD-YY in the program's two-digit-year window; numbers are decimal, in the
 // range of their screen field. Blanks around a value are ignored, except in the two text columns.
-// An empty or missing column leaves the field as a new record has it. Pure; nothing here throws.
+// An empty or missing column leaves the field as a new record has it. Pure.
 #pragma once
 
 #include <string>

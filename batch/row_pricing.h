@@ -3,7 +3,7 @@
 // the extension amounts for its par amount and the return to its horizon date. What the screen
 // would show is marked item by item, so that a row lists exactly the figures the screen paints.
 // Works on the caller's record and figures only; re-entrant, so worker threads each price their
-// own rows. Nothing here throws.
+// own rows.
 #pragma once
 
 #include <bitset>

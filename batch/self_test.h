@@ -2,7 +2,7 @@
 // figures they must give, each with its source: the calculator's own worked examples (compared
 // as the screen shows them) and the published examples of other calculators' manuals whose
 // conventions this program shares (compared at the digits the manual gives). Each example is
-// priced the way a row of a file is, under the built-in security types. Nothing here throws.
+// priced the way a row of a file is, under the built-in security types.
 #pragma once
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The security database as the batch program reads it: through the record-file layer and its
 // keyed-store driver, exactly as the calculator stores it, never writing a record. Opening checks
 // first that both files of the database exist, so that no empty database is created by a read;
-// the store's own messages go to standard error with the program's name. Nothing here throws.
+// the store's own messages go to standard error with the program's name.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
 // The engine for a caller outside the program: fill a SecurityRecord, run a calculation, read any
 // result item. A calculation checks the record as the Calculate command does and, when the check
 // passes, computes every result of the record's coupon type into a caller-owned ResultItems.
-// Nothing here reads the clock, a file or the screen, and nothing throws.
+// Nothing here reads the clock, a file or the screen.
 //
 //   SecurityRecord r = new_security_record();
 //   r.sectype = 1; r.cpntype = CPN_SEMIANNUAL; r.acctbasis = BASIS_ACT_ACT;
@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "engine/item_values.h"
+#include "engine/record_dates.h"
 #include "engine/result_items.h"
 #include "engine/security_record.h"
 
@@ -25,8 +26,6 @@ namespace tarvelin {
 
 // A record with nothing given: every byte 0 and no security type (sectype -1).
 SecurityRecord new_security_record();
-
-enum class RecordDate { SETTLE, MATURITY, ISSUE, FIRST_COUPON, CALL, LAST_FULL_COUPON, HORIZON };
 
 // Sets one date of the record from six characters YYMMDD, the year taken from the hundred-year
 // window that starts at window_start (a program run today passes the current year - 50): the

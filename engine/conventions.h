@@ -1,20 +1,24 @@
-// What a record's codes mean for a calculation: its numeric dates as calendar dates, and the
-// conventions every formula asks about (periodic coupons, a call, the yield methods that ignore
-// odd coupon dates). Pure inline readers of the SecurityRecord; nothing here changes the record.
+// What a record's codes mean for a calculation: its numeric dates as calendar dates (through the
+// record's table of dates, record_dates.h), and the conventions every formula asks about
+// (periodic coupons, a call, the yield methods that ignore odd coupon dates). Pure inline readers
+// of the SecurityRecord; nothing here changes the record.
 #pragma once
 
 #include "engine/calendar.h"
+#include "engine/record_dates.h"
 #include "engine/security_record.h"
 
 namespace tarvelin {
 
-inline CalDate settle_date(const SecurityRecord& r) { return {r.dsettle_y, r.dsettle_m, r.dsettle_d}; }
-inline CalDate maturity_date(const SecurityRecord& r) { return {r.dmaturity_y, r.dmaturity_m, r.dmaturity_d}; }
-inline CalDate issue_date(const SecurityRecord& r) { return {r.dissue_y, r.dissue_m, r.dissue_d}; }
-inline CalDate first_coupon_date(const SecurityRecord& r) { return {r.dfirstcupon_y, r.dfirstcupon_m, r.dfirstcupon_d}; }
-inline CalDate call_date(const SecurityRecord& r) { return {r.dcalldate_y, r.dcalldate_m, r.dcalldate_d}; }
-inline CalDate last_full_coupon_date(const SecurityRecord& r) { return {r.dlastfulcpn_y, r.dlastfulcpn_m, r.dlastfulcpn_d}; }
-inline CalDate horizon_date(const SecurityRecord& r) { return {r.dhorizon_y, r.dhorizon_m, r.dhorizon_d}; }
+inline CalDate settle_date(const SecurityRecord& r) { return record_date(r, RecordDate::SETTLE); }
+inline CalDate maturity_date(const SecurityRecord& r) { return record_date(r, RecordDate::MATURITY); }
+inline CalDate issue_date(const SecurityRecord& r) { return record_date(r, RecordDate::ISSUE); }
+inline CalDate first_coupon_date(const SecurityRecord& r) { return record_date(r, RecordDate::FIRST_COUPON); }
+inline CalDate call_date(const SecurityRecord& r) { return record_date(r, RecordDate::CALL); }
+inline CalDate last_full_coupon_date(const SecurityRecord& r) {
+  return record_date(r, RecordDate::LAST_FULL_COUPON);
+}
+inline CalDate horizon_date(const SecurityRecord& r) { return record_date(r, RecordDate::HORIZON); }
 
 // Coupon type 3 or 4 with coupons a year: the securities that have a coupon schedule.
 inline bool is_periodic(const SecurityRecord& r) {

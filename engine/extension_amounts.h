@@ -11,6 +11,11 @@
 
 namespace tarvelin {
 
+// The picture every amount is shown through, on the screen and in the batch program's figures: a
+// par amount of up to 9,999,999.99999 thousands (ten billion of face) at a price near par, with
+// every thousands separator: ten digits and an eleventh in the "$" cell.
+inline constexpr const char* kExtensionAmountPicture = "$z,zzz,zzz,zz9.99";
+
 double extension_principal(const SecurityRecord& record, const ResultItems& items);
 double extension_interest(const SecurityRecord& record, const ResultItems& items);
 double extension_total(const SecurityRecord& record, const ResultItems& items);

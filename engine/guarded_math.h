@@ -1,6 +1,6 @@
 // Guarded arithmetic: the quotients and powers of the bond formulas go through these, so that a
 // missing period length or an unsuitable base gives a defined number instead of a floating-point
-// fault. Pure functions of their arguments; they never fail, never throw and keep no state.
+// fault. Pure functions of their arguments; they never fail and keep no state.
 #pragma once
 
 namespace tarvelin {

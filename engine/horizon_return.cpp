@@ -5,6 +5,7 @@
 #include "engine/calendar.h"
 #include "engine/conventions.h"
 #include "engine/guarded_math.h"
+#include "engine/pricing.h"
 #include "engine/result_items.h"
 #include "engine/schedule.h"
 #include "engine/solver.h"
@@ -14,38 +15,28 @@ namespace tarvelin {
 
 namespace {
 
-// What the return reads of one calculation, at purchase or at the horizon.
+// What the return reads of one calculation, at purchase or at the horizon: the schedule's period
+// terms as the price forms read them, and the price, accrued interest and dates.
 struct Pricing {
-  OddPeriodTerms odd;
+  PeriodTerms terms;   // the odd periods and day counts (its RV is not read)
   CalDate settlement;  // effective settlement: the issue date of a when-issued trade
   double P, AI;
-  double begin, N, DSN, DPS, E, DBP;
+  double begin, N;
   double last_coupon;  // Last Cpn Date, a date number
 };
 
 Pricing read_pricing(const SecurityRecord& record, const ResultItems& items) {
-  Pricing p;
-  p.odd = odd_period_terms(record, items);
-  p.settlement = effective_settlement(record);
-  p.P = items[ITEM_DOLLAR_PRICE];
-  p.AI = items[ITEM_ACCRUED_INTEREST];
-  p.begin = items[ITEM_BEGIN_DATE];
-  p.N = items[ITEM_N_TO_MATURITY];
-  p.DSN = items[ITEM_DSN];
-  p.DPS = items[ITEM_DPS];
-  p.E = items[ITEM_E];
-  p.DBP = items[ITEM_DBP];
-  p.last_coupon = items[ITEM_LAST_CPN_DATE];
-  return p;
+  return Pricing{.terms = period_terms(record, items, 0), .settlement = effective_settlement(record),
+                 .P = items[ITEM_DOLLAR_PRICE], .AI = items[ITEM_ACCRUED_INTEREST],
+                 .begin = items[ITEM_BEGIN_DATE], .N = items[ITEM_N_TO_MATURITY],
+                 .last_coupon = items[ITEM_LAST_CPN_DATE]};
 }
 
 // The security as it is priced at the horizon: settled on the horizon date at the horizon value,
 // without the purchase's concession. The settlement date text stays as typed.
 SecurityRecord at_horizon(const SecurityRecord& record) {
   SecurityRecord h = record;
-  h.dsettle_y = record.dhorizon_y;
-  h.dsettle_m = record.dhorizon_m;
-  h.dsettle_d = record.dhorizon_d;
+  set_record_date_numbers(h, RecordDate::SETTLE, horizon_date(record));
   h.tradevalue = record.hrznvalue;
   h.tradebasis = record.hrznbasis;
   h.concession = 0;
@@ -71,11 +62,12 @@ double periodic_return(const SecurityRecord& record, const Pricing& buy, const P
   // The horizon's odd first period counts only when the horizon settles in the last coupon
   // period while the purchase did not.
   const bool horizon_in_last_period = sell.last_coupon == sell.begin && buy.begin != sell.begin;
-  const double PBS1 = horizon_in_last_period ? sell.odd.PBS : 0;
-  return total_return_yield(buy.P, buy.AI, sell.P, sell.AI, cp, rr, tg, tc, buy.N - sell.N,
-                            safe_div(buy.DSN, buy.E) + buy.odd.PSF,
-                            safe_div(sell.DPS, sell.E) + PBS1,
-                            safe_div(buy.odd.DBN, buy.DBP) + buy.odd.PBF, days, YD, f);
+  const double PBS1 = horizon_in_last_period ? sell.terms.PBS : 0;
+  // The accrued interest received at the horizon is taxed like a coupon and not reinvested.
+  return total_return_yield({.P = buy.P, .AI = buy.AI, .RV = sell.P, .c = cp, .r = rr, .tc = tc, .tg = tg,
+                             .N = buy.N - sell.N, .TF = buy.terms.TF(), .FC = buy.terms.FC(),
+                             .LF = safe_div(sell.terms.DPS, sell.terms.E) + PBS1, .LC = sell.AI,
+                             .D = days, .B = YD, .f = f});
 }
 
 }  // namespace

@@ -107,8 +107,9 @@ const HoldingTerms& run_holding_terms(const SecurityRecord& r, const ResultItems
 }
 
 double holding_yield(const HoldingTerms& h, double reinvest, double tg) {
-  return total_return_yield(h.P, h.AI, h.RV, h.L, h.cp, reinvest, tg, h.tc, h.N, h.TF, h.m, h.FC,
-                            h.DSN, h.YD, h.f);
+  return total_return_yield({.P = h.P, .AI = h.AI, .RV = h.RV, .c = h.cp, .r = reinvest, .tc = h.tc, .tg = tg,
+                             .N = h.N, .TF = h.TF, .FC = h.FC, .LF = h.m, .LC = h.L,
+                             .D = h.DSN, .B = h.YD, .f = h.f});
 }
 
 // Days from the effective settlement to the redemption date.

@@ -197,10 +197,7 @@ double multi_period_yield(const PeriodTerms& t, double P) {
   return solve_yield(price_function, block, several_period_never_converges);
 }
 
-namespace {
-
-// The schedule and odd-period terms shared by every form.
-PeriodTerms base_terms(const SecurityRecord& r, const ResultItems& it, double RV) {
+PeriodTerms period_terms(const SecurityRecord& r, const ResultItems& it, double RV) {
   const OddPeriodTerms odd = odd_period_terms(r, it);
   PeriodTerms t;
   t.PBS = odd.PBS;
@@ -221,6 +218,8 @@ PeriodTerms base_terms(const SecurityRecord& r, const ResultItems& it, double RV
   return t;
 }
 
+namespace {
+
 // The last regular period before redemption: one period, from settlement to redemption.
 void set_one_regular_period(PeriodicForm& form) {
   const PeriodTerms& t = form.terms;
@@ -236,7 +235,7 @@ PeriodicForm periodic_form(const SecurityRecord& r, const ResultItems& it, Redem
   const CalDate S = it.date(ITEM_SETTLE_DATE);
   PeriodicForm form;
   if (to == Redemption::CALL) {
-    form.terms = base_terms(r, it, r.callprice);
+    form.terms = period_terms(r, it, r.callprice);
     // Several periods when the coupon date before the call, in the security's own schedule, is
     // after settlement. (A call date at a month end in a schedule not kept on month ends has the
     // schedule's own date before it, not the previous month end.)
@@ -251,7 +250,7 @@ PeriodicForm periodic_form(const SecurityRecord& r, const ResultItems& it, Redem
     }
     return form;
   }
-  form.terms = base_terms(r, it, 100);
+  form.terms = period_terms(r, it, 100);
   const CalDate L = it.date(ITEM_LAST_CPN_DATE);
   const CalDate M = it.date(ITEM_MATURITY_DATE);
   if (!date_before(L, M) || date_after(L, S)) {

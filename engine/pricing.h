@@ -70,6 +70,11 @@ struct PriceDerivatives {
 PriceDerivatives multi_period_derivatives(double AF, double FC, double TF, double LF, double N,
                                           double c, double RV, double y);
 
+// The schedule and odd-period terms every form reads from a calculation: the period counts of
+// the odd periods, the day counts, the coupon per period and the yield method, with the
+// redemption value RV; N is left 0. Requires the schedule items (1 to 31) of the calculation.
+PeriodTerms period_terms(const SecurityRecord& record, const ResultItems& items, double RV);
+
 enum class Redemption { CALL, MATURITY };
 
 // How a periodic security is priced to a redemption: over one period (p0, p1, p2 of

@@ -20,13 +20,16 @@ constexpr ValueForm kTen = ValueForm::TEN_DECIMALS;
 constexpr ValueForm kPic = ValueForm::PICTURE_DECIMALS;
 constexpr ValueForm kText = ValueForm::TEXT;
 
+constexpr CellRole kValue = CellRole::VALUE;
+constexpr CellRole kTextCell = CellRole::TEXT;
+
 // A schedule quantity: computed for later items, never shown.
 constexpr ResultItemDef schedule_item(const char* name, ItemPredicate p, ItemRoutine r) {
-  return ResultItemDef{name, kNoPicture, 1, kNone, kValuePalette, p, r};
+  return ResultItemDef{name, kNoPicture, 1, kNone, kValue, p, r};
 }
 
 constexpr ResultItemDef kItems[kResultItemCount + 1] = {
-    {"", kNoPicture, 0, kNone, kValuePalette, nullptr, nullptr},  // items count from 1
+    {"", kNoPicture, 0, kNone, kValue, nullptr, nullptr},  // items count from 1
     schedule_item("Begin Date:", periodic_applies, item_begin_date),
     schedule_item("Call Date:", periodic_call_applies, item_call_date),
     schedule_item("First Cpn Date:", periodic_applies, item_first_cpn_date),
@@ -58,45 +61,45 @@ constexpr ResultItemDef kItems[kResultItemCount + 1] = {
     schedule_item("N to Maturity:", periodic_applies, item_n_to_maturity),
     schedule_item("Pds Settle to First:", periodic_applies, item_pds_settle_to_first),
     schedule_item("Periods Accrued:", periodic_applies, item_periods_accrued),
-    {"redemption case", kNoPicture, 0, kNone, kValuePalette, nullptr, item_redemption_case},
-    {"TO CALL:", "xxxxxxxx", 0, kText, kTextPalette, call_applies, item_text_marker},
-    {"TO MATURITY:", "xxxxxxxxxxxx", 0, kText, kTextPalette, call_applies, item_text_marker},
-    {"WHEN ISSUED SETTLEMENT", "xxxxxxxxxxxxxxxxxxxxxx", 0, kText, kTextPalette, when_issued,
+    {"redemption case", kNoPicture, 0, kNone, kValue, nullptr, item_redemption_case},
+    {"TO CALL:", "xxxxxxxx", 0, kText, kTextCell, call_applies, item_text_marker},
+    {"TO MATURITY:", "xxxxxxxxxxxx", 0, kText, kTextCell, call_applies, item_text_marker},
+    {"WHEN ISSUED SETTLEMENT", "xxxxxxxxxxxxxxxxxxxxxx", 0, kText, kTextCell, when_issued,
      item_text_marker},
-    {"Accrued Interest per $100:", kNoPicture, 1, kNone, kValuePalette, nullptr, item_accrued_interest},
-    {"Adj Mod:", "zzz9.999", 1, kPic, kValuePalette, duration_applies, item_adj_mod},
-    {"After Tax Yield:", kYieldPicture, 1, kPic, kValuePalette, after_tax_applies, item_after_tax_yield},
-    {"Bond Equiv Yield:", kYieldPicture, 1, kPic, kValuePalette, be_yield_applies, item_be_yield},
-    {"Breakeven Financing Rate:", kYieldPicture, 1, kPic, kValuePalette, nullptr, item_breakeven_rate},
-    {"CD Equiv Yield:", kYieldPicture, 1, kPic, kValuePalette, nullptr, item_cde_yield},
-    {"Convex:", "-zzz9.9999", 1, kPic, kValuePalette, duration_applies, item_convexity},
-    {"Discount Basis Equiv:", kYieldPicture, 1, kPic, kValuePalette, nullptr, item_discount_basis_equiv},
-    {"Discount Rate:", kYieldPicture, 1, kTen, kValuePalette, nullptr, item_discount_rate},
-    {"Duration:", "zzz9.999", 1, kPic, kValuePalette, duration_applies, item_duration},
-    {"future value per million", "zzz,zzz,zz9.99", 1, kPic, kValuePalette, reinvestment_applies,
+    {"Accrued Interest per $100:", kNoPicture, 1, kNone, kValue, nullptr, item_accrued_interest},
+    {"Adj Mod:", "zzz9.999", 1, kPic, kValue, duration_applies, item_adj_mod},
+    {"After Tax Yield:", kYieldPicture, 1, kPic, kValue, after_tax_applies, item_after_tax_yield},
+    {"Bond Equiv Yield:", kYieldPicture, 1, kPic, kValue, be_yield_applies, item_be_yield},
+    {"Breakeven Financing Rate:", kYieldPicture, 1, kPic, kValue, nullptr, item_breakeven_rate},
+    {"CD Equiv Yield:", kYieldPicture, 1, kPic, kValue, nullptr, item_cde_yield},
+    {"Convex:", "-zzz9.9999", 1, kPic, kValue, duration_applies, item_convexity},
+    {"Discount Basis Equiv:", kYieldPicture, 1, kPic, kValue, nullptr, item_discount_basis_equiv},
+    {"Discount Rate:", kYieldPicture, 1, kTen, kValue, nullptr, item_discount_rate},
+    {"Duration:", "zzz9.999", 1, kPic, kValue, duration_applies, item_duration},
+    {"future value per million", "zzz,zzz,zz9.99", 1, kPic, kValue, reinvestment_applies,
      item_fv_per_mm},
-    {"Mod Dur:", "zzz9.999", 1, kPic, kValuePalette, duration_applies, item_mod_dur},
-    {"Dollar Price:", kPricePicture, 1, kTen, kValuePalette, nullptr, item_dollar_price},
-    {"price in 32nds", k32ndsPicture, 0, kText, kValuePalette, nullptr, item_price_32nds},
-    {"Redemption Value:", kNoPicture, 1, kNone, kValuePalette, nullptr, item_redemption_value},
-    {"Yield w/ Reinvestment:", kYieldPicture, 1, kPic, kValuePalette, reinvestment_applies,
+    {"Mod Dur:", "zzz9.999", 1, kPic, kValue, duration_applies, item_mod_dur},
+    {"Dollar Price:", kPricePicture, 1, kTen, kValue, nullptr, item_dollar_price},
+    {"price in 32nds", k32ndsPicture, 0, kText, kValue, nullptr, item_price_32nds},
+    {"Redemption Value:", kNoPicture, 1, kNone, kValue, nullptr, item_redemption_value},
+    {"Yield w/ Reinvestment:", kYieldPicture, 1, kPic, kValue, reinvestment_applies,
      item_reinvestment_yield},
-    {"Semi-Annual Equiv Yield:", kYieldPicture, 1, kPic, kValuePalette, semiannual_equiv_applies,
+    {"Semi-Annual Equiv Yield:", kYieldPicture, 1, kPic, kValue, semiannual_equiv_applies,
      item_semiannual_equiv},
-    {"Taxable Coupon Equiv:", kYieldPicture, 1, kPic, kValuePalette, taxable_equiv_applies,
+    {"Taxable Coupon Equiv:", kYieldPicture, 1, kPic, kValue, taxable_equiv_applies,
      item_taxable_equiv},
-    {"$ Value of 1 BP:", "$zzz9.99", 1, kTen, kValuePalette, bp_value_applies, item_bp_value},
-    {"Val 1/32:", "zz9.9999%", 1, kPic, kValuePalette, val_32nd_applies, item_val_32nd},
-    {"Val 1/4:", "zz9.999%", 1, kPic, kValuePalette, val_quarter_applies, item_val_quarter},
-    {"Yield:", kYieldPicture, 1, kPic, kValuePalette, nullptr, item_yield},
-    {"price to call", kPricePicture, 1, kTen, kValuePalette, call_applies, item_price_to_call},
-    {"price to call in 32nds", k32ndsPicture, 0, kText, kValuePalette, call_applies,
+    {"$ Value of 1 BP:", "$zzz9.99", 1, kTen, kValue, bp_value_applies, item_bp_value},
+    {"Val 1/32:", "zz9.9999%", 1, kPic, kValue, val_32nd_applies, item_val_32nd},
+    {"Val 1/4:", "zz9.999%", 1, kPic, kValue, val_quarter_applies, item_val_quarter},
+    {"Yield:", kYieldPicture, 1, kPic, kValue, nullptr, item_yield},
+    {"price to call", kPricePicture, 1, kTen, kValue, call_applies, item_price_to_call},
+    {"price to call in 32nds", k32ndsPicture, 0, kText, kValue, call_applies,
      item_price_to_call_32nds},
-    {"yield to call", kYieldPicture, 1, kPic, kValuePalette, call_applies, item_yield_to_call},
-    {"price to maturity", kPricePicture, 1, kTen, kValuePalette, nullptr, item_price_to_maturity},
-    {"price to maturity in 32nds", k32ndsPicture, 0, kText, kValuePalette, nullptr,
+    {"yield to call", kYieldPicture, 1, kPic, kValue, call_applies, item_yield_to_call},
+    {"price to maturity", kPricePicture, 1, kTen, kValue, nullptr, item_price_to_maturity},
+    {"price to maturity in 32nds", k32ndsPicture, 0, kText, kValue, nullptr,
      item_price_to_mat_32nds},
-    {"yield to maturity", kYieldPicture, 1, kPic, kValuePalette, nullptr, item_yield_to_maturity},
+    {"yield to maturity", kYieldPicture, 1, kPic, kValue, nullptr, item_yield_to_maturity},
 };
 
 ResultCell make_cell(const LayoutRow& row, const ResultItemDef& def, const ResultItems& items) {
@@ -112,7 +115,7 @@ ResultCell make_cell(const LayoutRow& row, const ResultItemDef& def, const Resul
   cell.picture = def.picture;
   cell.width = static_cast<uint8_t>(std::strlen(def.picture));
   cell.kind = def.kind;
-  cell.palette = def.palette;
+  cell.role = def.role;
   cell.form = def.form;
   cell.value = items[row.item];
   cell.text = def.form == ValueForm::TEXT ? item_text(items, row.item) : nullptr;

@@ -25,10 +25,9 @@ enum class ValueForm : uint8_t {
   TEXT,              // the item's text (item_text), shown as it stands
 };
 
-// Palettes of shown values: result values, and the result texts of items 33, 34 and 35.
-inline constexpr uint8_t kValuePalette = 9;
-inline constexpr uint8_t kTextPalette = 7;
-inline constexpr uint8_t kLabelPalette = 4;
+// What a shown value is, for the screen to give it the palette of its role: a result value, or
+// one of the result texts of items 33, 34 and 35.
+enum class CellRole : uint8_t { VALUE, TEXT };
 // Field flags of a result field.
 inline constexpr uint16_t kResultFieldFlags = 65;
 
@@ -37,7 +36,7 @@ struct ResultItemDef {
   const char* picture;              // "" when the value is never shown
   int16_t kind;                     // 1 a number, 0 a text
   ValueForm form;
-  uint8_t palette;                  // show palette
+  CellRole role;
   ItemPredicate compute_predicate;  // nullptr: always computed
   ItemRoutine compute;
 };
@@ -74,7 +73,7 @@ struct ResultCell {
   const char* picture;
   uint8_t width;     // the picture's length
   int16_t kind;
-  uint8_t palette;
+  CellRole role;
   ValueForm form;
   double value;
   const char* text;  // for ValueForm::TEXT; points into the item table or static text

@@ -16,8 +16,8 @@ int regular_30_360_days(int freq) { return freq > 0 ? 360 / freq : 0; }
 using Anchors = ScheduleAnchors;
 
 // Within a results run the anchors are read from the items once, by the first item that asks.
-const Anchors& anchors(const SecurityRecord& r, const ResultItems& it, Anchors& fresh) {
-  if (it.memo == nullptr) return fresh = schedule_anchors(r, it);
+Anchors anchors(const SecurityRecord& r, const ResultItems& it) {
+  if (it.memo == nullptr) return schedule_anchors(r, it);
   if (!it.memo->anchors) it.memo->anchors = schedule_anchors(r, it);
   return *it.memo->anchors;
 }
@@ -112,14 +112,12 @@ double item_accrued_days(const SecurityRecord& r, ResultItems& it) {
 }
 
 double item_pds_begin_to_first(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return count_periods(sched(a.L, a.B, a.f, true), sched(a.L, a.F, a.f, true), a.f, a.L);
 }
 
 double item_pds_begin_to_settle(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   const CalDate next = sched(a.L, a.B, a.f, true);
   const CalDate previous = sched(a.L, a.S, -a.f, true);
   return date_after(next, previous) ? -count_periods(previous, next, a.f, a.L)
@@ -135,68 +133,57 @@ double item_n_to_call(const SecurityRecord& r, ResultItems& it) {
 }
 
 double item_pds_last_to_mat(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return count_periods(a.L, sched(a.L, a.M, -a.f, true), a.f, a.L);
 }
 
 double item_n_to_maturity(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return date_after(a.L, a.S) ? count_periods(a.F, a.L, a.f, a.L) + 1 : 1.0;
 }
 
 double item_pds_settle_to_first(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return count_periods(sched(a.L, a.S, a.f, true), sched(a.L, a.F, -a.f, true), a.f, a.L);
 }
 
 double item_days_begin_to_next(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return days_between(a.B, sched(a.L, a.B, a.f, true), a.basis);
 }
 
 double item_days_in_begin_pd(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return period_days(a.B, sched(a.L, a.B, a.f, false), a.L, a.basis, a.f);
 }
 
 double item_days_in_mat_pd(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return period_days(a.M, sched(a.L, a.M, a.f, true), a.L, a.basis, a.f);
 }
 
 double item_days_in_settle_pd(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return period_days(a.S, sched(a.L, a.S, a.f, false), a.L, a.basis, a.f);
 }
 
 double item_days_mat_to_next(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return days_between(a.M, sched(a.L, a.M, a.f, true), a.basis);
 }
 
 double item_days_prev_to_begin(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return days_between(sched(a.L, a.B, -a.f, true), a.B, a.basis);
 }
 
 double item_days_prev_to_mat(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return days_between(sched(a.L, a.M, -a.f, true), a.M, a.basis);
 }
 
 double item_days_prev_to_settle(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   return days_between(sched(a.L, a.S, -a.f, true), a.S, a.basis);
 }
 
@@ -220,8 +207,7 @@ double item_days_settle_to_mat(const SecurityRecord& r, ResultItems& it) {
 }
 
 double item_days_settle_to_next(const SecurityRecord& r, ResultItems& it) {
-  Anchors fresh;
-  const Anchors& a = anchors(r, it, fresh);
+  const Anchors a = anchors(r, it);
   if (a.basis == BASIS_30_360) {
     if (it[ITEM_PDS_BEGIN_TO_SETTLE] != -1 && it[ITEM_DPS] > 0) return it[ITEM_E] - it[ITEM_DPS];
     if (it[ITEM_PDS_BEGIN_TO_SETTLE] == -1) return it[ITEM_DBN] - it[ITEM_A];

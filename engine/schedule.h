@@ -3,7 +3,7 @@
 // odd first and last periods. Each item routine reads the record and items computed before it in
 // the layout order, and returns the item's value; the results run stores it. Pure functions of
 // their arguments and of the items, except that within a results run the anchor dates are read
-// from the items once (the run's memo); nothing fails, nothing throws.
+// from the items once (the run's memo); nothing fails.
 #pragma once
 
 #include "engine/item_values.h"

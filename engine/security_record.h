@@ -1,7 +1,7 @@
 // The security record: every input of one security, in the exact 336-byte little-endian layout
 // that whole-record comparisons and field tables rely on, with the meaning of each convention code.
 // The main screen owns the one working record and edits it in place; the engine only reads it;
-// the security database stores and loads it field by field. Nothing here allocates or throws.
+// the security database stores and loads it field by field. Nothing here allocates.
 #pragma once
 
 #include <cstddef>

@@ -262,12 +262,12 @@ double after_tax_simple_yield(double P, double AI, double RV, double CP, double 
   return safe_div(((1 - tc) * (CP - AI) + (1 - tg) * (RV - P)) * B * 100, (AI + P) * D);
 }
 
-double total_return_yield(double P, double AI, double RV, double LC, double c, double r, double tg,
-                          double tc, double N, double TF, double LF, double FC, double D, double B,
-                          double f) {
+double total_return_yield(const TotalReturnTerms& t) {
+  const double P = t.P, AI = t.AI, RV = t.RV, c = t.c, r = t.r, tc = t.tc, tg = t.tg;
+  const double N = t.N, TF = t.TF, FC = t.FC, LF = t.LF, LC = t.LC;
   if (N < 1 || (N == 1 && LC == 0)) {
     const double CP = LC != 0 ? LC : 100 * c * FC;
-    return after_tax_simple_yield(P, AI, RV, CP, tg, tc, D, B);
+    return after_tax_simple_yield(P, AI, RV, CP, tg, tc, t.D, t.B);
   }
   if (r > 0) {
     // Future value at the end of everything received, coupons reinvested at r.
@@ -276,10 +276,10 @@ double total_return_yield(double P, double AI, double RV, double LC, double c, d
                       safe_pow(R, LF + N - 1) * ((1 - tc) * 100 * c * FC + tc * AI) -
                       tg * (RV - P) + RV;
     const double y = safe_pow(safe_div(fv, P + AI), safe_div(1, LF + TF + N - 1)) - 1;
-    return y * f * 100;
+    return y * t.f * 100;
   }
   const double terms[] = {TF, LF, N, tg, tc, RV, AI, c, P, FC, LC};
-  return solve_yield(total_return_price, terms) * f * 100;
+  return solve_yield(total_return_price, terms) * t.f * 100;
 }
 
 }  // namespace tarvelin

@@ -52,17 +52,24 @@ double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_c
 // half-years and simple for the rest. 0 when no yield prices the payment at P.
 double single_payment_yield(double n, double days, double basis, double P);
 
-// The annual total-return yield in percent of buying at P plus accrued interest AI and receiving
-// RV at the end, with coupons of c per period (a fraction of par) reinvested at r per period,
-// coupon income taxed at tc and the gain at tg. LC is an amount taxed like a coupon but not
-// reinvested (an odd last coupon, or accrued interest received at a horizon); N the coupons still
-// to come, TF the periods to the first, LF the fraction of a period after the last, FC the part
-// of a full coupon the first pays; D the days over which a simple yield is taken, B the days of
-// the year, f the coupons a year. At most one coupon and no LC gives the simple after-tax yield;
-// a positive r has a closed form; otherwise the yield is solved.
-double total_return_yield(double P, double AI, double RV, double LC, double c, double r, double tg,
-                          double tc, double N, double TF, double LF, double FC, double D, double B,
-                          double f);
+// The terms of a total return: bought at P plus accrued interest AI, RV received at the end, with
+// coupons of c per period (a fraction of par) reinvested at r per period, coupon income taxed at
+// tc and the gain at tg (fractions). N the coupons still to come, TF the periods to the first, FC
+// the part of a full coupon the first pays, LF the fraction of a period after the last, LC an
+// amount taxed like a coupon but not reinvested (an odd last coupon, or accrued interest received
+// at a horizon); D the days over which a simple yield is taken, B the days of the year, f the
+// coupons a year. Built with designated initialisers, in this order.
+struct TotalReturnTerms {
+  double P, AI, RV;
+  double c, r;
+  double tc, tg;
+  double N, TF, FC, LF, LC;
+  double D, B, f;
+};
+
+// The annual total-return yield in percent of the terms. At most one coupon and no LC gives the
+// simple after-tax yield; a positive r has a closed form; otherwise the yield is solved.
+double total_return_yield(const TotalReturnTerms& terms);
 
 // ((1 - tc)(CP - AI) + (1 - tg)(RV - P)) * B * 100 / ((AI + P) * D): an annual percent, 0 when the
 // divisor is 0.

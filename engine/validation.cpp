@@ -190,9 +190,7 @@ CheckResult check_horizon_dates(const SecurityRecord& r) {
 CheckResult check_horizon_values(const SecurityRecord& r) {
   // The security as it is priced at the horizon: settled on the horizon date.
   SecurityRecord at_horizon = r;
-  at_horizon.dsettle_y = r.dhorizon_y;
-  at_horizon.dsettle_m = r.dhorizon_m;
-  at_horizon.dsettle_d = r.dhorizon_d;
+  set_record_date_numbers(at_horizon, RecordDate::SETTLE, horizon_date(r));
   const TradeValueTests horizon =
       trade_value_tests(at_horizon, r.hrznbasis, r.hrznvalue, "Horizon Trade Basis");
   const Test tests[] = {

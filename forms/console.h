@@ -4,7 +4,7 @@
 // character of the display character set (or a border glyph) and a palette index from 0 to 15.
 // The installed palette maps each index to a PC-style colour attribute; how that attribute looks
 // is the backend's business. Only the backends know about terminals; the rest of the program sees
-// this interface. No call throws. Two backends exist: the terminal (curses_console.h) and an
+// this interface. Two backends exist: the terminal (curses_console.h) and an
 // in-memory grid for tests (memory_console.h).
 
 #include <array>

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "forms/window_stack.h"
+#include "forms/toolkit_state.h"
 
 namespace tarvelin {
 namespace {

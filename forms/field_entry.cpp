@@ -3,7 +3,6 @@
 #include "forms/field_entry.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "forms/message_box.h"
 #include "forms/mouse.h"
 #include "forms/picture.h"
+#include "forms/toolkit_state.h"
 #include "forms/window.h"
 
 namespace tarvelin {
@@ -21,25 +21,8 @@ FieldHitTest field_at = nullptr;
 
 namespace {
 
-bool insert_on = false;
-
 std::size_t width_of(const FieldDescriptor& field) {
   return static_cast<std::size_t>(std::max<std::int16_t>(field.width, 0));
-}
-
-std::string text_of(const FieldDescriptor& field) {
-  if (!field.text) return {};
-  std::size_t width = width_of(field);
-  const void* nul = std::memchr(field.text, '\0', width);
-  return std::string(field.text, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field.text) : width);
-}
-
-void store_text(FieldDescriptor& field, const std::string& text) {
-  if (!field.text) return;
-  std::size_t width = width_of(field);
-  std::size_t n = std::min(text.size(), width);
-  std::memcpy(field.text, text.data(), n);
-  std::memset(field.text + n, 0, width - n);
 }
 
 // Keys that end editing and leave the field shown in display mode.
@@ -49,16 +32,16 @@ bool is_ending_key(int key) {
          key == keys::CtrlRight || (key >= keys::CtrlEnd && key <= keys::CtrlPgUp);
 }
 
-bool contains(std::initializer_list<int> list, int key) {
+bool contains(std::span<const int> list, int key) {
   return std::find(list.begin(), list.end(), key) != list.end();
 }
 
-// The ending keys of the field_input call in progress. An Alt-letter key is never typed into a
-// field: it ends editing when that call lists it (a command of the form), and is refused otherwise.
-std::initializer_list<int> listed_ending_keys;
+bool& insert_on() { return detail::toolkit().insert_on; }
 
+// An Alt-letter key is never typed into a field: it ends editing when the field_input call in
+// progress lists it (a command of the form), and is refused otherwise.
 bool listed_command_key(int key) {
-  return key >= keys::AltA && key < keys::Alt1 && contains(listed_ending_keys, key);
+  return key >= keys::AltA && key < keys::Alt1 && contains(detail::toolkit().listed_ending_keys, key);
 }
 
 // One run of the standard editor over one field. The text is edited in `text_`; the field's
@@ -104,7 +87,7 @@ Editor::Editor(FieldDescriptor& field) : field_(field), picture_(field.picture ?
     picture_.resize(width, picture_.back());
   }
   negative_ = pic_prepare(field_, picture_.c_str());
-  text_ = text_of(field_);
+  text_ = field_text(field_);
   calculator_ = numeric() && calculator_entry() && pic_pure_numeric(picture_.c_str());
   sign_allowed_ = !picture_.empty() && (picture_.front() == '-' || picture_.back() == '-');
   for (std::size_t i = 0; i < picture_.size(); ++i) {
@@ -221,7 +204,7 @@ void Editor::type(int key) {
     return;
   }
   bool on_point = numeric() && position_ < text_.size() && text_[position_] == '.' && key != '.';
-  bool shift = (insert_on && text_.size() < width_of(field_)) || on_point;
+  bool shift = (insert_on() && text_.size() < width_of(field_)) || on_point;
   if (shift) text_.insert(position_, 1, static_cast<char>(key));
   else if (position_ < text_.size()) text_[position_] = static_cast<char>(key);
   else if (text_.size() < width_of(field_)) text_ += static_cast<char>(key);
@@ -281,7 +264,7 @@ int Editor::run() {
   MouseRect rect{w.row + field_.row - 1, w.column + field_.column - 1, w.row + field_.row - 1,
                  w.column + field_.column + static_cast<int>(picture_.size()) - 2};
   add_mouse_region(rect, 0, -1, "INPUT");
-  CursorShape old_shape = cursor_shape(insert_on ? CursorShape::block : CursorShape::underline);
+  CursorShape old_shape = cursor_shape(insert_on() ? CursorShape::block : CursorShape::underline);
   int old_visible = cursor_show(1);
   bool first = true;
   while (!ended_) {
@@ -289,12 +272,12 @@ int Editor::run() {
     field_.cursor = static_cast<std::int16_t>(calculator_ ? text_.size() : position_);
     cursor_w(field_.row, field_.column + cursor_cell());
     int key = get_key();
-    if (first && key >= ' ' && key <= 255 && (field_.flags & FLAG_TYPING_REPLACES) && !insert_on) {
+    if (first && key >= ' ' && key <= 255 && (field_.flags & FLAG_TYPING_REPLACES) && !insert_on()) {
       text_.clear();
       position_ = 0;
     }
     const bool starts_number = (key >= '0' && key <= '9') || (key == '-' && sign_allowed_);
-    if (first && starts_number && numeric() && !insert_on) {
+    if (first && starts_number && numeric() && !insert_on()) {
       // Typing a number replaces the old value, sign included: a first digit starts a new
       // number, a first minus a new negative one.
       text_.clear();
@@ -310,8 +293,8 @@ int Editor::run() {
     } else if (key == keys::F1) {
       show_help(field_.help);
     } else if (key == keys::Ins) {
-      insert_on = !insert_on;
-      cursor_shape(insert_on ? CursorShape::block : CursorShape::underline);
+      insert_on() = !insert_on();
+      cursor_shape(insert_on() ? CursorShape::block : CursorShape::underline);
     } else if (key == keys::Left) {
       if (position_ == 0 || calculator_) { ended_ = true; end_key_ = key; }
       else --position_;
@@ -337,7 +320,7 @@ int Editor::run() {
   }
   if (numeric() && text_.empty()) text_.assign(1, '0');
   paint(field_.show_palette, is_ending_key(end_key_) || listed_command_key(end_key_));
-  store_text(field_, text_);
+  set_field_text(field_, text_);
   pic_restore_sign(field_, negative_);
   remove_mouse_regions("INPUT");
   cursor_show(old_visible);
@@ -347,24 +330,29 @@ int Editor::run() {
 
 }  // namespace
 
-bool insert_mode() { return insert_on; }
-void set_insert_mode(bool on) { insert_on = on; }
+bool insert_mode() { return insert_on(); }
+void set_insert_mode(bool on) { insert_on() = on; }
 
 void show_help(int topic) {
   if (help_hook) help_hook(topic);
 }
 
 int field_input(FieldDescriptor& field, std::initializer_list<int> ending_keys) {
-  const std::initializer_list<int> outer_keys = std::exchange(listed_ending_keys, ending_keys);
+  return field_input(field, std::span<const int>(ending_keys.begin(), ending_keys.size()));
+}
+
+int field_input(FieldDescriptor& field, std::span<const int> ending_keys) {
+  std::span<const int>& listed = detail::toolkit().listed_ending_keys;
   struct Restore {
-    std::initializer_list<int> keys;
-    ~Restore() { listed_ending_keys = keys; }
-  } restore{outer_keys};
+    std::span<const int>& listed;
+    std::span<const int> outer;
+    ~Restore() { listed = outer; }
+  } restore{listed, std::exchange(listed, ending_keys)};
   if (field.on_entry && field.on_entry(field) == 0) {
     last_key = keys::Esc;
     return keys::Esc;
   }
-  std::string saved = field.text ? std::string(field.text, width_of(field)) : std::string();
+  const std::string saved = field_text(field);
   int key = last_key;
   for (;;) {
     if (field.input) {
@@ -373,7 +361,7 @@ int field_input(FieldDescriptor& field, std::initializer_list<int> ending_keys) 
     }
     bool done = false;
     if (key == keys::Esc) {
-      store_text(field, saved.substr(0, saved.find('\0')));
+      set_field_text(field, saved);
       done = true;
     } else if (key == keys::Enter || contains(ending_keys, key)) {
       done = !field.validate || field.validate(field) != 0;

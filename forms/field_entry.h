@@ -3,8 +3,8 @@
 // until a key ends it, the standard editor most fields use as their `input` hook, and the
 // painting of a field outside editing. Fields are written into the current window (window.h).
 //
-// Editor modes (single instances, reset by `init_w`): insert mode (off at start; Ins toggles it
-// and it outlives a field) and the calculator-style numeric entry of picture.h. While
+// Editor modes (in the toolkit's one state, reset by `init_w`): insert mode (off at start; Ins
+// toggles it and it outlives a field) and the calculator-style numeric entry of picture.h. While
 // `edit_field` runs, the field's cells are the mouse region "INPUT"; nothing else of a field's
 // editing survives it but its text, its descriptor's cursor, insert mode and `last_key`.
 //
@@ -23,6 +23,7 @@
 //   the text the field offers.
 
 #include <initializer_list>
+#include <span>
 
 #include "forms/field.h"
 
@@ -52,6 +53,7 @@ void set_insert_mode(bool on);
 // width; any other key is swallowed and editing goes on. `after_edit` runs after every end but
 // Esc. A field without `input` ends with `last_key`, the key that reached it. Returns the key
 // and leaves it in `last_key`. Requires: `init_w` has run; field.text holds width characters.
+int field_input(FieldDescriptor& field, std::span<const int> ending_keys);
 int field_input(FieldDescriptor& field, std::initializer_list<int> ending_keys = {});
 
 // The standard `input` hook: edits the field text through its picture in the current window.

@@ -9,7 +9,7 @@
 #include "forms/keys.h"
 #include "forms/mouse.h"
 #include "forms/palette.h"
-#include "forms/window_stack.h"
+#include "forms/toolkit_state.h"
 
 namespace tarvelin {
 
@@ -19,7 +19,7 @@ namespace {
 // measure), `region` each item's first and last column. Items stand `gap` blanks apart. Returns
 // the last column written.
 template <typename Cell, typename Region>
-int lay_out(std::initializer_list<KeyItem> items, int width, int gap, Cell cell, Region region) {
+int lay_out(std::span<const KeyItem> items, int width, int gap, Cell cell, Region region) {
   int column = 2, last = 0;
   for (const KeyItem& item : items) {
     if (item.code == 0 || column > width) break;
@@ -51,7 +51,7 @@ int lay_out(std::initializer_list<KeyItem> items, int width, int gap, Cell cell,
 
 }  // namespace
 
-void keys_w(std::initializer_list<KeyItem> items) {
+void keys_w(std::span<const KeyItem> items) {
   auto& s = detail::window_stack();
   if (!s.console || !s.current) return;
   detail::Window& owner = *s.current;
@@ -84,5 +84,7 @@ void keys_w(std::initializer_list<KeyItem> items) {
       });
   bar.changed = true;
 }
+
+void keys_w(std::initializer_list<KeyItem> items) { keys_w(std::span<const KeyItem>(items.begin(), items.size())); }
 
 }  // namespace tarvelin

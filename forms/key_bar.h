@@ -4,6 +4,7 @@
 // with it; a window's bar stays until the next `keys_w` on that window replaces it.
 
 #include <initializer_list>
+#include <span>
 
 namespace tarvelin {
 
@@ -20,6 +21,7 @@ struct KeyItem {
 // two would cut), until the end of the row. Every
 // item whose code is above 256 or is the blank becomes a mouse region for its code. Does
 // nothing before `init_w`.
+void keys_w(std::span<const KeyItem> items);
 void keys_w(std::initializer_list<KeyItem> items);
 
 }  // namespace tarvelin

@@ -8,18 +8,13 @@
 
 #include "forms/mouse.h"
 #include "forms/window.h"
-#include "forms/window_stack.h"
+#include "forms/toolkit_state.h"
 
 namespace tarvelin {
 
-int last_key = 0;
-
 namespace {
 
-std::deque<int>& key_queue() {
-  static std::deque<int> queue;
-  return queue;
-}
+std::deque<int>& key_queue() { return detail::toolkit().key_queue; }
 
 constexpr int kCtrlC = 3;
 

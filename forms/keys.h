@@ -3,7 +3,7 @@
 // characters as their ASCII codes (32 to 126, and 127 for DEL), every other key as a code from
 // 257 on (the `keys` constants below). `get_key` delivers queued codes first, then reads the
 // console; while it waits it brings the screen up to date and turns mouse events into codes.
-// The queue and `last_key` are the program's single instances; `init_w` empties them.
+// The queue and `last_key` belong to the toolkit's one state; `init_w` empties them.
 
 #include <string>
 
@@ -66,7 +66,8 @@ constexpr int ctrl(char letter) { return CtrlA + ((letter | 0x20) - 'a'); }
 }  // namespace keys
 
 // The key that ended the last field, question, menu or list. Pieces store it; form code reads it.
-extern int last_key;
+// A name for the toolkit state's member (`init_w` sets it to 0).
+extern int& last_key;
 
 // Returns the next key code: the first queued code if any; otherwise reads the console, first
 // bringing the screen up to date. Ctrl-C and a terminal resize are not returned: they repaint

@@ -6,18 +6,10 @@
 #include <vector>
 
 #include "forms/keys.h"
+#include "forms/toolkit_state.h"
 
 namespace tarvelin {
 namespace {
-
-struct Region {
-  MouseRect rect;
-  int level;
-  int code;
-  int item;
-  std::string name;
-  const void* owner = nullptr;
-};
 
 // A hit: a region or a key bar item, with the level it belongs to.
 struct Hit {
@@ -29,20 +21,9 @@ struct Hit {
   std::string name;
 };
 
-struct MouseRegions {
-  std::vector<Region> regions;
-  int level = 0;
-  MouseState state;
-  // After a click on a lower level has been acted on, further events over the same spot are
-  // ignored until the button is released, so that one click delivers its key once.
-  bool swallowing = false;
-  MouseRect swallowed;
-};
+using Region = detail::MouseRegion;
 
-MouseRegions& mr() {
-  static MouseRegions regions;
-  return regions;
-}
+detail::MouseRegions& mr() { return detail::toolkit().mouse; }
 
 bool inside(const MouseRect& r, int row, int column) {
   return row >= r.top && row <= r.bottom && column >= r.left && column <= r.right;
@@ -102,7 +83,7 @@ const MouseState& mouse_state() { return mr().state; }
 
 void forget_mouse_event() { mr().state = MouseState{}; }
 
-void reset_mouse() { mr() = MouseRegions{}; }
+void reset_mouse() { mr() = detail::MouseRegions{}; }
 
 int mouse_event(const InputEvent& event) {
   auto& m = mr();

@@ -6,8 +6,8 @@
 // and a release also queues the region's key code. Over a region of a lower level, a press or a
 // release queues one Esc per level in between and then the region's key code, so that the
 // pieces above close before the key arrives; the rest of that click is then ignored.
-// `get_key` feeds console mouse events through `mouse_event`. The regions are a single instance;
-// `init_w` empties them.
+// `get_key` feeds console mouse events through `mouse_event`. The regions belong to the toolkit's
+// one state; `init_w` empties them.
 
 #include <string>
 

@@ -20,6 +20,10 @@ inline constexpr int PAL_LABEL = 5;         // labels, headings, list titles, ho
 inline constexpr int PAL_TITLE = 7;         // screen titles, result text cells
 inline constexpr int PAL_OUT_OF_DATE = 8;   // results whose inputs changed since they were computed
 inline constexpr int PAL_RESULT = 9;        // result fields, help text area
+inline constexpr int PAL_HELP_SELECTED = 11;  // the selected help item, the help buttons' triangles
+inline constexpr int PAL_HELP_ITEM = 13;      // help items
+// Palette indexes run from 0 to kPaletteCount - 1; the help viewer's text runs use 9 upwards.
+inline constexpr int kPaletteCount = 16;
 // A cell-writing call given BORDER_PALETTE + p writes a border glyph in palette p.
 inline constexpr int BORDER_PALETTE = 16;
 
@@ -45,8 +49,8 @@ inline constexpr auto mono_table = std::to_array<std::uint8_t>({
     7,  // 8: a monochrome display cannot dim; the results row says they are out of date
     7, 15, 112, 7, 7, 7, 7,
 });
-static_assert(colour_table.size() == 16, "one colour attribute per palette index");
-static_assert(mono_table.size() == 16, "one monochrome attribute per palette index");
+static_assert(colour_table.size() == kPaletteCount, "one colour attribute per palette index");
+static_assert(mono_table.size() == kPaletteCount, "one monochrome attribute per palette index");
 }  // namespace detail
 
 inline constexpr Palette colour_palette = detail::colour_table;

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "forms/toolkit_state.h"
+
 namespace tarvelin {
 namespace {
-
-bool calculator_entry_on = false;
 
 // The renderer's buffer holds 256 cells; no picture comes near that length.
 constexpr std::size_t kMaxCells = 256;
@@ -22,20 +22,6 @@ bool is_numeric(std::int16_t kind) { return kind == KIND_NUMERIC; }
 bool is_text(std::int16_t kind) { return kind == KIND_TEXT; }
 bool is_digit(int ch) { return ch >= '0' && ch <= '9'; }
 bool is_digit_cell(char pc) { return pc == 'z' || pc == '9' || pc == '$'; }
-
-std::size_t text_length(const FieldDescriptor& field) {
-  if (!field.text || field.width <= 0) return 0;
-  const void* nul = std::memchr(field.text, '\0', static_cast<std::size_t>(field.width));
-  return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field.text)
-             : static_cast<std::size_t>(field.width);
-}
-
-void store_text(FieldDescriptor& field, const std::string& text) {
-  auto width = static_cast<std::size_t>(std::max<std::int16_t>(field.width, 0));
-  std::size_t n = std::min(text.size(), width);
-  std::memcpy(field.text, text.data(), n);
-  std::memset(field.text + n, 0, width - n);
-}
 
 // The number of leading digit cells left empty so that the number stands on the picture's
 // decimal point: integer digit cells of the picture less the integer characters of the text.
@@ -93,8 +79,8 @@ void float_minus(std::string& cells) {
 
 }  // namespace
 
-void set_calculator_entry(bool on) { calculator_entry_on = on; }
-bool calculator_entry() { return calculator_entry_on; }
+void set_calculator_entry(bool on) { detail::toolkit().calculator_entry_on = on; }
+bool calculator_entry() { return detail::toolkit().calculator_entry_on; }
 
 int pic_class(std::int16_t kind, char pc) {
   if (is_numeric(kind)) return (is_digit_cell(pc) || pc == '.' || pc == '-') ? 1 : 2;
@@ -129,7 +115,7 @@ bool pic_pure_numeric(const char* picture) {
 
 bool pic_prepare(FieldDescriptor& field, const char* picture) {
   if (!is_numeric(field.kind) || !field.text) return false;
-  std::string text(field.text, text_length(field));
+  std::string text = field_text(field);
   bool negative = !text.empty() && text[0] == '-';
   if (negative) text.erase(0, 1);
   text = text.substr(0, std::min(text.find('\0'), text.find(' ')));
@@ -137,15 +123,13 @@ bool pic_prepare(FieldDescriptor& field, const char* picture) {
     if (text == "0") text.clear();
     text.erase(0, std::min(text.find_first_not_of('0'), text.size()));
   }
-  store_text(field, text);
+  set_field_text(field, text);
   return negative;
 }
 
 void pic_restore_sign(FieldDescriptor& field, bool negative) {
   if (!negative || !field.text) return;
-  std::string signed_text(1, '-');
-  signed_text.append(field.text, text_length(field));
-  store_text(field, signed_text);
+  set_field_text(field, "-" + field_text(field));
 }
 
 std::string pic_cells(std::int16_t kind, const std::string& text, const char* picture,
@@ -156,7 +140,7 @@ std::string pic_cells(std::int16_t kind, const std::string& text, const char* pi
   // A number that does not fit fills its field with the overflow mark, never a cut number.
   const std::string overflow(width, kOverflowMark);
   if (numeric && does_not_fit(text, picture, negative)) return overflow;
-  int skip = numeric && calculator_entry_on && pic_pure_numeric(picture) ? pad_count(text, picture) : 0;
+  int skip = numeric && calculator_entry() && pic_pure_numeric(picture) ? pad_count(text, picture) : 0;
   std::size_t t = 0;
   int last_digit = -1;
   for (std::size_t i = 0; i < width; ++i) {
@@ -192,7 +176,7 @@ std::string pic_cells(std::int16_t kind, const std::string& text, const char* pi
 
 std::string pic_render(FieldDescriptor& field, const char* picture, bool display_mode) {
   bool negative = pic_prepare(field, picture);
-  std::string text = field.text ? std::string(field.text, text_length(field)) : std::string();
+  const std::string text = field_text(field);
   std::string cells = pic_cells(field.kind, text, picture, display_mode, negative);
   pic_restore_sign(field, negative);
   return cells;

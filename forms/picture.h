@@ -13,7 +13,7 @@
 // ">" and "?" marks of `num_to_text`) shows as "*" in every cell of the field, never as a cut
 // number; nothing here reports an error.
 // The rendering state (negative flag) belongs to the caller; only the calculator-style entry
-// switch is global.
+// switch is kept, in the toolkit's state, which `init_w` starts afresh.
 
 #include <cstdint>
 #include <string>

@@ -15,15 +15,10 @@
 #include "forms/mouse.h"
 #include "forms/palette.h"
 #include "forms/picture.h"
-#include "forms/window_stack.h"
+#include "forms/toolkit_state.h"
 
 namespace tarvelin {
 namespace detail {
-
-WindowStack& window_stack() {
-  static WindowStack stack;
-  return stack;
-}
 
 void put_cell(Window& window, int row, int column, int palette, int ch) {
   if (row < 1 || row > window.height || column < 1 || column > window.width) return;
@@ -108,8 +103,8 @@ void mark_rows(const Window& w, std::vector<bool>& dirty) {
 }  // namespace
 
 void init_w(Console& console) {
+  detail::toolkit() = detail::ToolkitState{};
   auto& s = window_stack();
-  s = detail::WindowStack{};
   s.console = &console;
   s.columns = console.columns();
   s.rows = console.rows();
@@ -121,11 +116,6 @@ void init_w(Console& console) {
   console.show_cursor(false);
   console.set_cursor_shape(CursorShape::underline);
   std::set_new_handler([] { out_of_memory(); });
-  clear_key_queue();
-  last_key = 0;
-  reset_mouse();
-  set_insert_mode(false);
-  set_calculator_entry(false);
   s.stack.push_back(make_window(1, 1, s.rows, s.columns, 0));
   s.current = s.stack.back().get();
 }

@@ -5,8 +5,8 @@
 // cell; writes that fall outside the window are dropped. Nothing reaches the console until
 // `refresh_w`, which recomposes only the screen rows covered by a window that changed, appeared
 // or was deleted, and of those rows writes only the cells that differ from what the console
-// shows. The window stack is a single instance owned by this layer; it keeps a reference to the
-// console given to `init_w`, which must outlive `close_w`.
+// shows. The window stack is part of the toolkit's one state (toolkit_state.h); it keeps a
+// reference to the console given to `init_w`, which must outlive `close_w`.
 //
 // Border glyphs: a cell-writing call given BORDER_PALETTE + p as its palette writes glyph number
 // `ch` in palette p. Glyph number = style × 11 + position, position 1 to 11 being top-right,
@@ -39,9 +39,11 @@ inline constexpr int BORDER_BOTTOM_TEE = 10;
 inline constexpr int BORDER_TOP_TEE = 11;
 constexpr int border_glyph(int style, int position) { return style * 11 + position; }
 
-// Sets the toolkit up on `console`: picks the colour or monochrome palette by the console's
-// colour ability, hides the cursor, creates the base window, and resets the key queue,
-// `last_key`, the editor modes and the mouse regions. Calling it again starts afresh.
+// Sets the toolkit up on `console`: starts from a fresh toolkit state (no windows, an empty key
+// queue, `last_key` 0, insert mode and calculator-style entry off, no mouse regions), picks the
+// colour or monochrome palette by the console's colour ability, hides the cursor and creates the
+// base window. Calling it again starts afresh; the help and hit-test hooks (field_entry.h) are
+// installed services and stay as they are.
 void init_w(Console& console);
 // True between `init_w` and `close_w`.
 bool windows_ready();

@@ -1,6 +1,6 @@
 // A help file opened for reading: its size and bounded reads at any offset. One HelpFile is
 // shared by every database of a file chain and closes when the last of them lets go. Reads never
-// go past the file's size as it was at opening; nothing here throws.
+// go past the file's size as it was at opening.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // database (at most 100, by handle 1 to 100) and the history; its owner (the help viewer) keeps
 // it for the whole run, and the databases close with it. Everything read from a file is checked
 // against the file and the buffers before use: a damaged file gives the failure results below,
-// never a read outside a buffer. No call throws; exhausted memory is a failure result too.
+// never a read outside a buffer. Exhausted memory is a failure result too.
 // The viewer's reasons follow from the results: help_open failed -> "Can't open help file.",
 // help_find_context 0 -> "Can't find help topic.", help_read_topic 0 -> "Bad context number.",
 // help_decompress non-zero -> "Text decompression error.".

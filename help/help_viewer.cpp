@@ -39,11 +39,11 @@ constexpr std::size_t kNoFileTextSize = 195;  // characters, the path cut to fit
 // Palettes of the viewer's window.
 constexpr int kPalFrame = PAL_LABEL;          // the frame; the key highlight's trailing text
 constexpr int kPalTrack = PAL_RESULT;         // the track, the frame's arrows, the text area
-constexpr int kPalItem = 13;                  // items
-constexpr int kPalSelected = 11;              // the selected item and the buttons' triangles
+constexpr int kPalItem = PAL_HELP_ITEM;       // items
+constexpr int kPalSelected = PAL_HELP_SELECTED;  // the selected item and the buttons' triangles
 constexpr int kPalKeyName = PAL_BOX;          // key names between "^" marks
 constexpr int kPalRunBase = PAL_RESULT;       // a colour run of attribute a is drawn in 9 + a
-constexpr int kLastPalette = 15;
+constexpr int kLastPalette = kPaletteCount - 1;
 
 constexpr std::uint8_t kFrameUpArrow = 0x1E;
 constexpr std::uint8_t kFrameDownArrow = 0x1F;

@@ -4,7 +4,7 @@
 // file, the reason of the last failure, the topic on screen with its page of items, the back
 // counter and the reusable topic buffers. The program's viewer is a single instance owned here
 // (`help_viewer_init` makes a fresh one); the toolkit's help hook reaches it. It draws only into
-// the window it opens, reads keys only through `get_key`, and no call throws.
+// the window it opens, reads keys only through `get_key`.
 //
 // States: before `init` (or after a failed open) there is no help file and every request shows
 // the reason "Can't open help file." with the file's path; afterwards the file stays open for the

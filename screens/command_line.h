@@ -2,7 +2,7 @@
 // only --help (or -h), with a short usage on standard output, and --version, with the version and
 // the window in which it reads two-digit years. Anything else is misuse: the usage goes to
 // standard error and the exit status is 2. Reading and answering the command line never touches
-// the terminal, so main() does it before anything else runs. Nothing here throws.
+// the terminal, so main() does it before anything else runs.
 #pragma once
 
 #include <cstdio>

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/bond_calculator.h"
-#include "forms/key_bar.h"
 #include "forms/keys.h"
 #include "forms/message_box.h"
 #include "forms/palette.h"
@@ -37,14 +36,52 @@ void close_database() {
   binding.file_handle = -1;
 }
 
-// Conventions (F9): the security types screen, then the table reloaded from the file it changes
-// (BONDTYPE, or the user's own copy) so that the next security type chosen takes the edited
-// conventions.
+// Handlers of the keys whose command takes no key, and the cursor's moves after a command.
+template <void (*command)()>
+void without_key(int) {
+  command();
+}
+
+// After Clear the cursor goes to the Security Type.
+int first_field(int) { return 1; }
+
+// The calculator's commands. F1 and Esc have no handler here: F1 is the editor's help and Esc
+// the form driver's question; their rows give their labels. F9 ends a field with or without a
+// stored security, though the bar names it only without one. The calc ticket is offered on no
+// bar, and a list field waiting with its list closed opens its list for it.
+constexpr FormCommand kCommandRows[] = {
+    {.key = keys::F1, .label = "Hlp", .bar = OnBar::NO_RECORD, .ends_waiting_field = false},
+    {.key = keys::F1, .label = "Help", .bar = OnBar::RECORD_CURRENT, .ends_waiting_field = false},
+    {.key = keys::F2, .label = "Sav", .bar = OnBar::ALWAYS, .run = security_command},
+    {.key = keys::F4, .label = "Del", .bar = OnBar::RECORD_CURRENT, .run = security_command,
+     .cursor_after = field_after_record_change},
+    {.key = keys::F5, .label = "Load", .bar = OnBar::ALWAYS, .run = security_command,
+     .cursor_after = field_after_record_change},
+    {.key = keys::F6, .label = "Calc", .bar = OnBar::ALWAYS, .run = without_key<calculate_command>},
+    {.key = keys::F7, .label = "Horzn", .bar = OnBar::ALWAYS, .run = without_key<horizon_command>},
+    {.key = keys::F8, .label = "Ext", .bar = OnBar::ALWAYS, .run = without_key<extension_command>},
+    {.key = keys::F9, .label = "Conv", .bar = OnBar::NO_RECORD, .run = without_key<conventions_command>},
+    {.key = keys::F10, .label = "Clr", .bar = OnBar::ALWAYS, .run = without_key<clear_command>,
+     .cursor_after = first_field},
+    {.key = keys::Esc, .label = "Exit", .bar = OnBar::ALWAYS},
+    {.key = keys::PgUp, .run = security_command, .cursor_after = field_after_record_change},
+    {.key = keys::PgDn, .run = security_command, .cursor_after = field_after_record_change},
+    {.key = keys::CtrlPgUp, .run = security_command, .cursor_after = field_after_record_change},
+    {.key = keys::CtrlPgDn, .run = security_command, .cursor_after = field_after_record_change},
+    {.key = keys::CtrlHome, .run = security_command, .cursor_after = field_after_record_change},
+    {.key = keys::CtrlEnd, .run = security_command, .cursor_after = field_after_record_change},
+    {.key = keys::alt('p'), .run = without_key<ticket_command>, .ends_waiting_field = false},
+};
+
+}  // namespace
+
+const FormCommands kMainCommands = kCommandRows;
+
 void conventions_command() {
   RunState& state = run_state();
   state.current_panel = PANEL_TYPES;
   select_w(kTypesWindowTag);
-  select_form(14);
+  select_form(FORM_SECURITY_TYPES);
   types_screen();
   // A missing or short file keeps what it lacks; a user's copy that cannot be read is told, and
   // so are rows with codes out of range.
@@ -55,45 +92,7 @@ void conventions_command() {
   name_refused_security_types(read_path);
   state.current_panel = PANEL_MAIN;
   raise_w(kMainWindowTag);
-  select_form(1);
-}
-
-}  // namespace
-
-void draw_key_bar(int form, bool record_current) {
-  using namespace keys;
-  if (form >= 1 && form <= 4) {
-    if (record_current) {
-      keys_w({{F1, "Help"}, {F2, "Sav"}, {F4, "Del"}, {F5, "Load"}, {F6, "Calc"}, {F7, "Horzn"},
-              {F8, "Ext"}, {F10, "Clr"}, {Esc, "Exit"}});
-    } else {
-      keys_w({{F1, "Hlp"}, {F2, "Sav"}, {F5, "Load"}, {F6, "Calc"}, {F7, "Horzn"}, {F8, "Ext"},
-              {F9, "Conv"}, {F10, "Clr"}, {Esc, "Exit"}});
-    }
-  } else if ((form >= 5 && form <= 7) || form == 11) {
-    // In the extension area only Enter and Esc end a field: Tab, which goes nowhere there, is
-    // not offered.
-    keys_w({{F1, "Help"}, {Enter, "Accept"}, {Esc, "Exit"}});
-  } else if (form == 8 || form == 9 || form == 12 || form == 14) {
-    keys_w({{F1, "Help"}, {Enter, "Accept"}, {Tab, "Back"}, {Esc, "Exit"}});
-  }
-  // Forms 10 and 13 only refresh fields: the bar stays as it is.
-}
-
-void dispatch_command(int key) {
-  switch (key) {
-    case keys::F6: calculate_command(); break;
-    case keys::F7: horizon_command(); break;
-    case keys::F8: extension_command(); break;
-    case keys::F9: conventions_command(); break;
-    case keys::F10: clear_command(); break;
-    case keys::alt('p'): ticket_command(); break;
-    case keys::F2: case keys::F4: case keys::F5: case keys::PgUp: case keys::PgDn:
-    case keys::CtrlPgUp: case keys::CtrlPgDn: case keys::CtrlHome: case keys::CtrlEnd:
-      security_command(key);
-      break;
-    default: break;
-  }
+  select_form(FORM_MAIN);
 }
 
 void clear_results_area() {

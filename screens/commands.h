@@ -1,22 +1,25 @@
-// The main screen's commands: the key bar of every form and the dispatcher that acts on the key
-// that ended a field of the main screen, after the field was stored into the working record and
-// before the cursor moves. The calculator's own commands live here (Clear); Calculate (F6), the
-// horizon area (F7) and the extension (F8) come from the results, horizon and extension areas;
-// Save (F2), Delete (F4), Load (F5) and the browse keys from the security database commands
-// (security_screen.h); Conventions (F9) runs the security types screen and reloads the types
-// table; help (F1) is the help viewer's, reached from field entry; the calc ticket (Alt-P) comes
-// from ticket_command.h. Everything works on the run state (run_state.h); nothing throws.
+// The main screen's commands as one table, kMainCommands: each row a key, its label on the key
+// bar and when the bar shows it, what the key does after the field it ended was stored into the
+// working record, and where the cursor goes then. The main forms carry the table in their rules
+// (form_driver.h), so that the key bar, the keys that end a field, the commands run and the
+// cursor's moves all read it. The calculator's own commands live here (Conventions, Clear);
+// Calculate (F6), the horizon area (F7) and the extension (F8) come from the results, horizon and
+// extension areas; Save (F2), Delete (F4), Load (F5) and the browse keys from the security
+// database commands (security_screen.h); the calc ticket (Alt-P) from ticket_command.h; help
+// (F1) is the editor's and Esc the form driver's. Everything works on the run state.
 #pragma once
+
+#include "screens/form_driver.h"
 
 namespace tarvelin {
 
-// Draws the key bar of a form (keys_w): the main forms' bar by record_current, the sub-forms'
-// Help/Accept/Back/Exit bars (without Back in the extension area and Load's database name, where
-// Tab moves nowhere), and nothing new for the refresh forms 10 and 13.
-void draw_key_bar(int form, bool record_current);
+// The main screen's command table, in key-bar order.
+extern const FormCommands kMainCommands;
 
-// Runs the command of a key that ended a field; keys without a command do nothing.
-void dispatch_command(int key);
+// Conventions (F9): the security types screen, then the types table read again from the file it
+// changes (BONDTYPE, or the user's own copy), so that the next security type chosen and the next
+// Calculate take the edited conventions; the main form is current again afterwards.
+void conventions_command();
 
 // Clear (F10): blanks the results area (rows 12 to 23) and the working record (no security type),
 // repaints the main screen, closes the database if it is open and clears record_current. The

@@ -5,18 +5,20 @@
 // amount whenever the cursor passes them: principal, interest, total and the amount at maturity.
 // The working record, the result items and the remembered par amount and method live in the run
 // state (run_state.h); the forms are this component's static tables, registered with the form
-// driver under their numbers.
+// driver under their numbers at start-up with the area's figures (shown_figures.h): its amounts
+// rest on the terms and on its par amount and method, which it follows itself.
 #pragma once
 
 #include "engine/extension_amounts.h"
+#include "screens/form_number.h"
 
 namespace tarvelin {
 
-// The form of the extension area for a coupon type: 5, 6 or 7.
-int extension_form_number(int cpntype);
+// The form of the extension area for a coupon type.
+FormNumber extension_form_number(int cpntype);
 
-// Registers forms 5, 6 and 7 with the form driver.
-void register_extension_forms();
+// Registers the area's forms (5, 6 and 7) with the form driver and its figures (shown_figures.h).
+void register_extension_area();
 
 // The Extension command on the working record: blanks the area, checks the security (a failure
 // shows its message and ends the command), copies its type's conventions, calculates without

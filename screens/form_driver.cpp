@@ -10,7 +10,6 @@
 #include "forms/palette.h"
 #include "forms/picture.h"
 #include "forms/window.h"
-#include "screens/commands.h"
 #include "screens/run_state.h"
 #include "screens/shown_figures.h"
 #include "store/field_text.h"
@@ -18,23 +17,19 @@
 namespace tarvelin {
 namespace {
 
-constexpr int kHighestForm = 14;
 constexpr int kExitHelpTopic = 1003;
-// A field's text buffer for one visit: 80 characters and a terminator.
-constexpr int kFieldTextSize = 81;
+// The most commands a form's key bar names.
+constexpr std::size_t kMostBarItems = 24;
 
-std::array<const FormDef*, kHighestForm + 1> forms{};
-const FormDef* selected = nullptr;
+const FormDef* selected() { return run_state().form; }
 
-bool is_main_form(int form) { return form >= 2 && form <= 4; }
-
-const FieldLink& link(int index) { return selected->links[index]; }
-const FieldDescriptor& descriptor(int index) { return selected->fields[index]; }
+const FieldLink& link(int index) { return selected()->links[index]; }
+const FieldDescriptor& descriptor(int index) { return selected()->fields[index]; }
 
 bool in_group(int index, int group) { return link(index).group == group; }
 
 int first_of_group(int group) {
-  if (selected == nullptr) return FIELD_PAST_END;
+  if (selected() == nullptr) return FIELD_PAST_END;
   for (int i = 1; link(i).panel != -1; ++i)
     if (in_group(i, group)) return i;
   return FIELD_PAST_END;
@@ -98,22 +93,6 @@ int enter_move(int operation, RecordBinding* binding, int field, int group) {
   return next_of_group(field, group);
 }
 
-bool browse_or_record_key(int key) {
-  switch (key) {
-    case keys::PgUp: case keys::PgDn: case keys::F4: case keys::F5: case keys::CtrlEnd:
-    case keys::CtrlHome: case keys::CtrlPgDn: case keys::CtrlPgUp: return true;
-    default: return false;
-  }
-}
-
-// Where a Load or a browse step leaves the cursor: on the trade value when a settlement date
-// was typed in this run (it is put back into every loaded security), else on the Settlement Date.
-int field_after_record_change() {
-  RunState& state = run_state();
-  if (state.remembered_settle.empty()) return 2;
-  return state.current_form == 2 ? 4 : 5;
-}
-
 int window_tag(int panel) { return panel == PANEL_TYPES ? kTypesWindowTag : kMainWindowTag; }
 
 int row_counter(const RecordBinding* binding) {
@@ -151,19 +130,37 @@ FieldDescriptor prepare_copy(int operation, int row_offset, int field_index, cha
   return copy;
 }
 
+// Runs a field through the field input driver with the ending keys of its form; a form whose
+// fields are only shown does not.
 void run_field_input(FieldDescriptor& field) {
-  using namespace keys;
-  switch (selected->ending) {
-    case EndingKeys::MAIN:
-      field_input(field, {Tab, CtrlLeft, CtrlRight, Up, Down, CtrlHome, CtrlEnd, PgUp, CtrlPgUp, PgDn,
-                          CtrlPgDn, F2, F4, F5, F6, F7, F8, F9, F10, alt('p'), MRelease, Esc});
-      break;
-    case EndingKeys::EXTENSION: field_input(field, {Esc}); break;
-    case EndingKeys::HORIZON: field_input(field, {Tab, Up, Down, MRelease, Esc}); break;
-    case EndingKeys::FILE_AREA: field_input(field, {Tab, CtrlLeft, CtrlRight, Up, Down, Esc}); break;
-    case EndingKeys::TYPES: field_input(field, {Tab, CtrlLeft, CtrlRight, Esc}); break;
-    case EndingKeys::NONE: break;
+  const RunState& state = run_state();
+  if (!selected()->rules.runs_fields) return;
+  field_input(field, state.forms[static_cast<std::size_t>(state.current_form)].ending_keys);
+}
+
+// The key bar of a form's commands, in table order, as record_current shows it.
+void draw_command_bar(FormCommands commands, bool record_current) {
+  std::array<KeyItem, kMostBarItems> items{};
+  std::size_t count = 0;
+  for (const FormCommand& c : commands) {
+    const bool shown = c.bar == OnBar::ALWAYS || (c.bar == OnBar::RECORD_CURRENT && record_current) ||
+                       (c.bar == OnBar::NO_RECORD && !record_current);
+    if (!shown) continue;
+    assert(count < items.size());
+    items[count++] = KeyItem{c.key, c.label};
   }
+  keys_w(std::span<const KeyItem>(items.data(), count));
+}
+
+// The number a form of the main screen is registered under: FORM_MAIN stands for the main form
+// of the working record.
+FormNumber resolved(FormNumber number) {
+  if (number != FORM_MAIN) return number;
+  const SecurityRecord& r = run_state().record;
+  return r.sectype < 0                  ? FORM_MAIN_PERIODIC
+         : r.cpntype == CPN_DISCOUNT    ? FORM_MAIN_DISCOUNT
+         : r.cpntype == CPN_AT_MATURITY ? FORM_MAIN_AT_MATURITY
+                                        : FORM_MAIN_PERIODIC;
 }
 
 void blank_field(const FieldDescriptor& field) {
@@ -173,33 +170,63 @@ void blank_field(const FieldDescriptor& field) {
 }  // namespace
 
 void register_form(const FormDef& form) {
-  assert(form.number >= 2 && form.number <= kHighestForm);
-  forms[static_cast<std::size_t>(form.number)] = &form;
-  if (run_state().current_form == form.number) selected = &form;
-}
-
-const FormDef* registered_form(int number) {
-  if (number < 0 || number > kHighestForm) return nullptr;
-  return forms[static_cast<std::size_t>(number)];
-}
-
-void select_form(int number) {
+  assert(form.number > FORM_MAIN);
   RunState& state = run_state();
-  if (number == 1) {
-    const SecurityRecord& r = state.record;
-    number = r.sectype < 0 ? 4 : r.cpntype == CPN_DISCOUNT ? 2 : r.cpntype == CPN_AT_MATURITY ? 3 : 4;
-  }
-  state.current_form = static_cast<int16_t>(number);
-  selected = registered_form(number);
+  const auto slot = static_cast<std::size_t>(form.number);
+  if (state.forms.size() <= slot) state.forms.resize(slot + 1);
+  RegisteredForm& entry = state.forms[slot];
+  entry.def = &form;
+  entry.ending_keys.assign(form.rules.ending_keys.begin(), form.rules.ending_keys.end());
+  if (form.rules.commands != nullptr)
+    for (const FormCommand& c : *form.rules.commands)
+      if (c.run != nullptr) entry.ending_keys.push_back(c.key);
+  if (state.current_form == form.number) state.form = &form;
 }
 
-const FormDef* current_form_def() { return selected; }
+const FormDef* registered_form(FormNumber number) {
+  const RunState& state = run_state();
+  if (number < 0 || static_cast<std::size_t>(number) >= state.forms.size()) return nullptr;
+  return state.forms[static_cast<std::size_t>(number)].def;
+}
+
+void select_form(FormNumber number) {
+  RunState& state = run_state();
+  state.current_form = resolved(number);
+  state.form = registered_form(state.current_form);
+}
+
+const FormDef* current_form_def() { return selected(); }
 
 int form_field_count() {
-  if (selected == nullptr) return 0;
+  if (selected() == nullptr) return 0;
   int i = 1;
   while (link(i).panel != -1) ++i;
   return i - 1;
+}
+
+int field_bound_to(int16_t record_field) {
+  if (selected() == nullptr) return 0;
+  for (int i = 1; link(i).panel != -1; ++i)
+    if (link(i).entry == edit_record_field && link(i).record_field == record_field) return i;
+  return 0;
+}
+
+const FormCommand* form_command(int key) {
+  const FormDef* form = selected();
+  if (form == nullptr || form->rules.commands == nullptr) return nullptr;
+  for (const FormCommand& c : *form->rules.commands)
+    if (c.key == key) return &c;
+  return nullptr;
+}
+
+void draw_key_bar(FormNumber number, bool record_current) {
+  const FormDef* form = registered_form(resolved(number));
+  if (form == nullptr) return;
+  if (form->rules.commands != nullptr) {
+    draw_command_bar(*form->rules.commands, record_current);
+  } else if (!form->rules.key_bar.empty()) {
+    keys_w(form->rules.key_bar);
+  }
 }
 
 int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordImage* current,
@@ -221,20 +248,20 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
   for (;;) {
     draw_key_bar(state.current_form, state.record_current);
     if (state.current_field == FIELD_PAST_END) {
-      if (operation == OP_SHOW || operation == OP_CLEAR) return finish(1);
-      if (state.current_form == 14) {
+      if (operation == OP_SHOW || operation == OP_CLEAR || selected() == nullptr) return finish(1);
+      if (selected()->rules.past_last == PastLastField::SAVE_ROW) {
         if (operation == OP_EDIT && binding != nullptr && binding->save_changes_handler != nullptr)
           binding->save_changes_handler(binding, current);
         return finish(0);
       }
-      if (state.current_form >= 9 || selected == nullptr) return finish(1);
+      if (selected()->rules.past_last == PastLastField::COMPLETE) return finish(1);
       state.current_field = static_cast<int16_t>(first_of_group(group));
       last_key = keys::Enter;
       wrapped = true;
       continue;
     }
     if (state.current_field == FIELD_LEAVE) {
-      if (group != 1 || !is_main_form(state.current_form)) return finish(0);
+      if (group != 1 || selected() == nullptr || !selected()->rules.esc_asks_exit) return finish(0);
       if (ask_yes_no(kExitHelpTopic, "Exit the TARVELIN?") == 1) {
         if (binding != nullptr && binding->file_handle >= 0) {
           close_file(binding->file_handle);  // the run is ending: a failed close changes nothing
@@ -261,7 +288,8 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
     // Calculate paints them afresh), and a command that changed what they rest on (the security
     // types screen) does so after it.
     note_input_changes();
-    dispatch_command(key);
+    if (const FormCommand* command = form_command(key); command != nullptr && command->run != nullptr)
+      command->run(key);
     note_input_changes();
     if (key == keys::Esc) field_at_esc = field;
     state.current_field = static_cast<int16_t>(move_cursor(operation, binding, key, field, group));
@@ -269,9 +297,14 @@ int run_form(int operation, RecordBinding* binding, RecordImage* page, RecordIma
   }
 }
 
+int run_on_main_record(int operation) {
+  RunState& state = run_state();
+  return run_form(operation, &state.main_binding, &state.main_image, &state.main_image, 1);
+}
+
 int move_cursor(int operation, RecordBinding* binding, int key, int field, int group) {
   RunState& state = run_state();
-  if (selected == nullptr) return FIELD_PAST_END;
+  if (selected() == nullptr) return FIELD_PAST_END;
   switch (key) {
     case keys::Enter: return enter_move(operation, binding, field, group);
     case keys::Tab: return field == 1 ? field : previous_of_group(field, group);
@@ -295,7 +328,6 @@ int move_cursor(int operation, RecordBinding* binding, int key, int field, int g
       const int right = nearest(field, group, Direction::right);
       return right != 0 ? right : field;
     }
-    case keys::F10: return 1;
     case keys::MRelease: {
       // The target is the hit of this release only: a release without one (its hit was taken,
       // or the form changed since) leaves the cursor where it is; but a show-only field passes
@@ -309,12 +341,13 @@ int move_cursor(int operation, RecordBinding* binding, int key, int field, int g
     }
     default: break;
   }
-  if (browse_or_record_key(key)) return state.record_current ? field_after_record_change() : field;
+  if (const FormCommand* command = form_command(key); command != nullptr && command->cursor_after != nullptr)
+    return command->cursor_after(field);
   return field > form_field_count() ? 1 : field;
 }
 
 bool form_field_at(int row, int column) {
-  if (selected == nullptr) return false;
+  if (selected() == nullptr) return false;
   for (int i = 1; link(i).panel != -1; ++i) {
     const FieldDescriptor& d = descriptor(i);
     if (d.input == nullptr || d.row != row) continue;
@@ -328,7 +361,7 @@ bool form_field_at(int row, int column) {
 
 int edit_record_field(int operation, int row_offset, int field_index, RecordBinding* binding,
                       const FieldDef* record_field, RecordImage* current) {
-  char text[kFieldTextSize] = {};
+  char text[kFieldTextCapacity] = {};
   FieldDescriptor field = prepare_copy(operation, row_offset, field_index, text);
   if (binding != nullptr && record_field != nullptr) record_to_text(field, *binding, *record_field);
   if (operation == OP_KEY_ENTRY) {
@@ -356,7 +389,7 @@ int edit_choice_field(int operation, int row_offset, int field_index, RecordBind
                       const FieldDef* record_field, RecordImage* current) {
   (void)record_field;
   (void)current;
-  char text[kFieldTextSize] = {};
+  char text[kFieldTextCapacity] = {};
   FieldDescriptor field = prepare_copy(operation, row_offset, field_index, text);
   if (operation == OP_CLEAR) {
     if (row_on_page(binding)) blank_field(field);

@@ -2,14 +2,15 @@
 // reinvestment results also use): the user types a horizon date and the price, yield or discount
 // rate expected then, chooses its basis, and the Horizon Return field shows the annualized
 // return of holding the security to that date (horizon_return.h). Form 8 is this component's
-// static table, registered with the form driver; the remembered horizon date, value and basis
-// live in the run state for the whole run.
+// static table, registered with the form driver at start-up with the area's figures
+// (shown_figures.h): the return rests on the terms and on the horizon date, value and basis; the
+// remembered horizon date, value and basis live in the run state for the whole run.
 #pragma once
 
 namespace tarvelin {
 
-// Registers form 8 with the form driver.
-void register_horizon_form();
+// Registers the area's form (8) with the form driver and its figures (shown_figures.h).
+void register_horizon_area();
 
 // The horizon command on the working record: blanks the block and resets its flag (the block is
 // shared with the results of coupon bonds), checks the security (a failure shows its message and

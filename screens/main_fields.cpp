@@ -5,6 +5,7 @@
 #include <ctime>
 #include <span>
 
+#include "engine/bond_calculator.h"
 #include "engine/calendar.h"
 #include "forms/field_entry.h"
 #include "forms/keys.h"
@@ -15,6 +16,7 @@
 #include "screens/form_driver.h"
 #include "screens/main_screen.h"
 #include "screens/run_state.h"
+#include "store/day_number.h"
 #include "types/convention_labels.h"
 #include "types/security_types.h"
 
@@ -36,16 +38,7 @@ constexpr std::array<const char*, 3> kDiscountBases{kPriceDecimal, kPrice32nds, 
 constexpr std::array<const char*, 3> kYieldBases{kPriceDecimal, kPrice32nds, "Yield"};
 constexpr std::array<const char*, 6> kCouponsPerYear{"1", "2", "3", "4", "6", "12"};
 
-// A field text buffer holds 80 characters and a terminator.
-constexpr std::size_t kTextCapacity = 81;
-
 SecurityRecord& record() { return run_state().record; }
-
-void set_text(FieldDescriptor& field, const char* text) {
-  const std::size_t n = std::min(std::strlen(text), kTextCapacity - 1);
-  std::memcpy(field.text, text, n);
-  std::memset(field.text + n, 0, kTextCapacity - n);
-}
 
 // Paints the field as it stands while its list is open.
 void show_editing(FieldDescriptor& field) { show_field(field, field.edit_palette); }
@@ -60,16 +53,12 @@ int quick_type(int key) {
   return -1;
 }
 
-// Keys that end a main-screen list field while its list is closed: the commands the key bar
-// offers, the browse keys and Esc (which asks to leave the program).
+// Keys that end a main-screen list field while its list is closed: the commands of the form's
+// table that say so (the function-key commands, the browse keys, and Esc, which asks to leave
+// the program).
 bool command_key(int key) {
-  switch (key) {
-    case keys::F2: case keys::F4: case keys::F5: case keys::F6: case keys::F7: case keys::F8:
-    case keys::F9: case keys::F10: case keys::PgUp: case keys::PgDn: case keys::CtrlHome:
-    case keys::CtrlEnd: case keys::CtrlPgUp: case keys::CtrlPgDn: case keys::Esc:
-      return true;
-    default: return false;
-  }
+  const FormCommand* command = form_command(key);
+  return command != nullptr && command->ends_waiting_field;
 }
 
 // Keys that move the cursor off a field of the main screen.
@@ -173,27 +162,15 @@ void change_security_type(int type, bool had_type) {
   }
   r.cuponperyr = r.cpntype == CPN_SEMIANNUAL ? 2 : r.cpntype == CPN_ANNUAL ? 1 : 0;
 
-  paint_empty_fields(4);
-  select_form(basis_changed ? 13 : 10);
-  run_form(OP_SHOW, &state.main_binding, state.main_image, state.main_image, 1);
-  select_form(1);
-  if (had_type) run_form(OP_SHOW, &state.main_binding, state.main_image, state.main_image, 1);
-}
-
-// The text of a "MM-DD-YY" field as a record's "YYMMDD" text; false unless it is six digits'
-// worth of text.
-bool record_date_of(const FieldDescriptor& field, DateText& out) {
-  const std::string field_text(field.text, strnlen(field.text, kTextCapacity - 1));
-  const std::string yymmdd = reformat_date_text(field_text, field.picture, "YYMMDD");
-  if (yymmdd.size() != sizeof(DateText)) return false;
-  std::memcpy(out, yymmdd.data(), sizeof(DateText));
-  return true;
+  paint_empty_fields(FORM_MAIN_PERIODIC);
+  select_form(basis_changed ? FORM_REFRESH_WITH_BASIS : FORM_REFRESH);
+  run_on_main_record(OP_SHOW);
+  select_form(FORM_MAIN);
+  if (had_type) run_on_main_record(OP_SHOW);
 }
 
 bool field_empty(const FieldDescriptor& field) {
-  for (int i = 0; i < field.width && field.text[i] != 0; ++i)
-    if (field.text[i] != ' ') return false;
-  return true;
+  return field_text(field).find_first_not_of(' ') == std::string::npos;
 }
 
 }  // namespace
@@ -223,7 +200,7 @@ int security_type_input(FieldDescriptor& field) {
   for (;;) {
     if (!open) {
       if (had_type) show_type_name(field);
-      else set_text(field, "");
+      else set_field_text(field, "");
       key = wait_with_list_closed(field, had_type);
       if (ends_closed_list(key, had_type)) return key;
       choice = quick_type(key);
@@ -258,12 +235,12 @@ int security_type_input(FieldDescriptor& field) {
 
 void show_type_name(FieldDescriptor& field) {
   const SecurityRecord& r = record();
-  set_text(field, type_chosen(r) ? security_types().type_name(r.sectype) : "");
+  set_field_text(field, type_chosen(r) ? security_types().type_name(r.sectype) : "");
 }
 
 int settle_on_entry(FieldDescriptor& field) {
   const std::string& remembered = run_state().remembered_settle;
-  set_text(field, (remembered.empty() ? today_field_text() : remembered).c_str());
+  set_field_text(field, remembered.empty() ? today_field_text() : remembered);
   return 1;
 }
 
@@ -273,49 +250,15 @@ int settle_input(FieldDescriptor& field) {
   return key;
 }
 
-bool check_date_field(const FieldDescriptor& field, DateText& text, int16_t& year, int16_t& month,
-                      int16_t& day) {
+bool check_date_field(const FieldDescriptor& field, RecordDate which) {
   const RunState& state = run_state();
   if (state.form_operation == OP_SHOW || state.form_operation == OP_CLEAR) return true;
-  DateText typed{};
-  const bool whole = record_date_of(field, typed);
-  const bool empty = field_empty(field);
-  if (!whole) std::memset(typed, 0, sizeof(DateText));
-  std::memcpy(text, typed, sizeof(DateText));
-  if (!empty && (!whole || !valid_date_text(text, state.date_window_start))) {
-    message_box("Bad numbers for date (%s)", field.picture);
-    return false;
-  }
-  const CalDate date = empty ? CalDate{} : parse_date_text(text, state.date_window_start);
-  year = date.year;
-  month = date.month;
-  day = date.day;
-  return true;
-}
-
-int check_settle(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.settle, r.dsettle_y, r.dsettle_m, r.dsettle_d) ? 1 : 0;
-}
-int check_maturity(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.maturity, r.dmaturity_y, r.dmaturity_m, r.dmaturity_d) ? 1 : 0;
-}
-int check_issue(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.issue, r.dissue_y, r.dissue_m, r.dissue_d) ? 1 : 0;
-}
-int check_first_coupon(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.firstcupon, r.dfirstcupon_y, r.dfirstcupon_m, r.dfirstcupon_d) ? 1 : 0;
-}
-int check_last_full_coupon(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.lastfulcpn, r.dlastfulcpn_y, r.dlastfulcpn_m, r.dlastfulcpn_d) ? 1 : 0;
-}
-int check_call_date(FieldDescriptor& f) {
-  SecurityRecord& r = record();
-  return check_date_field(f, r.calldate, r.dcalldate_y, r.dcalldate_m, r.dcalldate_d) ? 1 : 0;
+  // An empty field removes the date; any other text must be a whole valid date.
+  const std::string yymmdd =
+      field_empty(field) ? std::string() : reformat_date_text(field_text(field), field.picture, "YYMMDD");
+  if (set_record_date(record(), which, yymmdd, stored_date_window())) return true;
+  message_box("Bad numbers for date (%s)", field.picture);
+  return false;
 }
 
 int basis_choice(FieldDescriptor& field, double value, int16_t& basis, const ListArea& area,
@@ -323,7 +266,7 @@ int basis_choice(FieldDescriptor& field, double value, int16_t& basis, const Lis
   const bool discount = record().cpntype == CPN_DISCOUNT;
   const auto& entries = discount ? kDiscountBases : kYieldBases;
   const int highlight = value < 25 ? 2 : (basis == BASIS_PRICE_DECIMAL || basis == BASIS_PRICE_32NDS) ? basis : 0;
-  set_text(field, entries[static_cast<std::size_t>(highlight)]);
+  set_field_text(field, entries[static_cast<std::size_t>(highlight)]);
   show_editing(field);
   int choice = choice_list(entries, "Basis", highlight, area, true, help_topic);
   const int key = last_key;
@@ -334,7 +277,7 @@ int basis_choice(FieldDescriptor& field, double value, int16_t& basis, const Lis
   } else if (choice >= 0) {
     basis = static_cast<int16_t>(choice);
   }
-  if (choice >= 0) set_text(field, entries[static_cast<std::size_t>(choice)]);
+  if (choice >= 0) set_field_text(field, entries[static_cast<std::size_t>(choice)]);
   last_key = key;
   return choice;
 }
@@ -348,14 +291,14 @@ int trade_basis_input(FieldDescriptor& field) {
 }
 
 void show_trade_basis_name(FieldDescriptor& field) {
-  set_text(field, trade_basis_labels.label(record().tradebasis));
+  set_field_text(field, trade_basis_labels.label(record().tradebasis));
 }
 
 int yield_method_input(FieldDescriptor& field) {
   SecurityRecord& r = record();
   const int choice = main_list_field(field, show_yield_method_name, [&r](FieldDescriptor& f) {
     const int highlight = yield_method_labels.start_index(r.yldmethod);
-    set_text(f, yield_method_labels.texts[static_cast<std::size_t>(highlight)]);
+    set_field_text(f, yield_method_labels.texts[static_cast<std::size_t>(highlight)]);
     show_editing(f);
     return choice_list(yield_method_labels.texts, "Yield Method", highlight, kYieldMethodArea, true,
                        kYieldMethodHelp);
@@ -367,18 +310,18 @@ int yield_method_input(FieldDescriptor& field) {
 }
 
 void show_yield_method_name(FieldDescriptor& field) {
-  set_text(field, yield_method_labels.label(record().yldmethod));
+  set_field_text(field, yield_method_labels.label(record().yldmethod));
 }
 
 int coupons_per_year_input(FieldDescriptor& field) {
   const SecurityRecord& r = record();
   if (r.cpntype == CPN_DISCOUNT || r.cpntype == CPN_AT_MATURITY) {
-    set_text(field, "0");
+    set_field_text(field, "0");
     return last_key;
   }
   // The field's text is the value; the list starts on the entry that reads the same.
   const std::string value = field_text(field);
-  const auto keep_value = [&value](FieldDescriptor& f) { set_text(f, value.c_str()); };
+  const auto keep_value = [&value](FieldDescriptor& f) { set_field_text(f, value); };
   const int choice = main_list_field(field, keep_value, [](FieldDescriptor& f) {
     int highlight = 0;
     for (std::size_t i = 0; i < kCouponsPerYear.size(); ++i) {
@@ -391,7 +334,7 @@ int coupons_per_year_input(FieldDescriptor& field) {
     return choice_list(kCouponsPerYear, "Cpn/Yr", highlight, kCouponsPerYearArea, true, kCouponsPerYearHelp);
   });
   if (choice >= 0 && choice < static_cast<int>(kCouponsPerYear.size()))
-    set_text(field, kCouponsPerYear[static_cast<std::size_t>(choice)]);
+    set_field_text(field, kCouponsPerYear[static_cast<std::size_t>(choice)]);
   return last_key;
 }
 
@@ -399,13 +342,13 @@ int database_name_input(FieldDescriptor& field) {
   const bool first_pass = field.text[0] == 0;
   std::string name(kDatabaseName);
   name.resize(std::min<std::size_t>(name.size(), static_cast<std::size_t>(field.width)));
-  set_text(field, name.c_str());
+  set_field_text(field, name);
   run_state().database_name = name;
   last_key = first_pass ? keys::Enter : keys::Esc;
   return last_key;
 }
 
-void show_database_name(FieldDescriptor& field) { set_text(field, run_state().database_name.c_str()); }
+void show_database_name(FieldDescriptor& field) { set_field_text(field, run_state().database_name); }
 
 int require_security_id(FieldDescriptor& field) {
   if (run_state().form_operation == OP_SHOW || run_state().form_operation == OP_CLEAR) return 1;

@@ -3,12 +3,13 @@
 // record's year, month and day, the trade basis, yield method and coupons-per-year choices, and
 // the file area's database name and Security ID. Every hook works on the working record of the
 // run state and the field copy it is given; each returns as the field descriptor's hook type
-// says (field.h). Choice lists and message boxes are the toolkit's; nothing here throws.
+// says (field.h). Choice lists and message boxes are the toolkit's.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "engine/record_dates.h"
 #include "engine/security_record.h"
 #include "forms/choice_list.h"
 #include "forms/field.h"
@@ -32,20 +33,17 @@ int settle_on_entry(FieldDescriptor& field);
 int settle_input(FieldDescriptor& field);
 
 // The date check of a date field: during OP_SHOW and OP_CLEAR it accepts at once. Otherwise it
-// stores the field's "MMDDYY" text into the record's "YYMMDD" text; a text that is not empty and
-// not a valid date shows "Bad numbers for date (%s)" with the field's picture and answers false
-// (the cursor stays); a valid or empty one also sets the three numbers (0 for none) and answers
-// true.
-bool check_date_field(const FieldDescriptor& field, DateText& text, int16_t& year, int16_t& month,
-                      int16_t& day);
+// sets the working record's date `which` from the field's "MMDDYY" text (set_record_date: its
+// "YYMMDD" text and its three numbers; an empty field removes the date) and answers true; a text
+// that is not empty and not a valid date shows "Bad numbers for date (%s)" with the field's
+// picture and answers false (the cursor stays), the record's date left as it was.
+bool check_date_field(const FieldDescriptor& field, RecordDate which);
 
-// The `validate` hooks of the main screen's date fields (1 accepts, 0 keeps the cursor).
-int check_settle(FieldDescriptor& field);
-int check_maturity(FieldDescriptor& field);
-int check_issue(FieldDescriptor& field);
-int check_first_coupon(FieldDescriptor& field);
-int check_last_full_coupon(FieldDescriptor& field);
-int check_call_date(FieldDescriptor& field);
+// The `validate` hook of the field of the record's date `which` (1 accepts, 0 keeps the cursor).
+template <RecordDate which>
+int check_record_date(FieldDescriptor& field) {
+  return check_date_field(field, which) ? 1 : 0;
+}
 
 // The three-entry basis list of a trade value or a horizon value: highlights the last entry
 // (Yield, or Discount for a discount security) when the value is below 25, else `basis` when it

@@ -4,6 +4,9 @@
 #include "forms/palette.h"
 #include "forms/picture.h"
 #include "forms/window.h"
+#include "forms/keys.h"
+#include "screens/area_fields.h"
+#include "screens/commands.h"
 #include "screens/form_driver.h"
 #include "screens/main_fields.h"
 #include "screens/run_state.h"
@@ -11,29 +14,6 @@
 
 namespace tarvelin {
 namespace {
-
-// Indexes of the working record's fields in the security field table (security_fields.h).
-enum SecurityField : int16_t {
-  SF_ID = 0,
-  SF_DESCRIPT = 1,
-  SF_SECTYPE = 2,
-  SF_COUPON = 7,
-  SF_SETTLE = 8,
-  SF_MATURITY = 12,
-  SF_TRADEVALUE = 16,
-  SF_TRADEBASIS = 17,
-  SF_ISSUE = 18,
-  SF_FIRSTCUPON = 22,
-  SF_CUPONPERYR = 26,
-  SF_YLDMETHOD = 27,
-  SF_CONCESSION = 28,
-  SF_CALLDATE = 29,
-  SF_CALLPRICE = 33,
-  SF_LASTFULCPN = 34,
-  SF_CPNTAXRATE = 38,
-  SF_GAINTAXRAT = 39,
-  SF_REVESTMENT = 47,
-};
 
 constexpr const char* kDatePicture = "MM-DD-YY";
 constexpr const char* kRatePicture = "-zzz9.999%";
@@ -45,72 +25,65 @@ constexpr const char* kDatabaseNamePicture = "XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX
 constexpr const char* kSecurityIdPicture = "xxxxxxxxx";                               // 9
 constexpr const char* kDescriptionPicture = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";         // 30
 
-// One main-screen field of the given help topic.
+// One main-screen field: the forms that share it give it their own help topic.
 struct FieldPlan {
   int16_t row, column;
   const char* picture;
   int16_t width;
   int16_t kind;
-  int (*on_entry)(FieldDescriptor&) = nullptr;
-  int (*input)(FieldDescriptor&) = nullptr;
-  int (*validate)(FieldDescriptor&) = nullptr;
-  void (*after_edit)(FieldDescriptor&) = nullptr;
+  FieldHooks hooks;
 };
 
-constexpr FieldDescriptor make(const FieldPlan& s, int16_t help) {
-  FieldDescriptor d;
-  d.row = s.row;
-  d.column = s.column;
-  d.picture = s.picture;
-  d.help = help;
-  d.width = s.width;
-  d.kind = s.kind;
-  d.on_entry = s.on_entry;
-  d.input = s.input;
-  d.validate = s.validate;
-  d.after_edit = s.after_edit;
-  return d;
+constexpr FieldDescriptor make(const FieldPlan& p, int16_t help) {
+  return field_descriptor(p.row, p.column, p.picture, p.width, p.kind, help, p.hooks);
 }
+
+// The standard editor, and the standard editor with the date check of a date of the record.
+constexpr FieldHooks kTyped{.input = edit_field};
+template <RecordDate which>
+constexpr FieldHooks kTypedDate{.input = edit_field, .validate = check_record_date<which>};
 
 // The main screen's fields, with their places, pictures, widths, kinds and hooks; typed fields
 // run the standard editor.
-constexpr FieldPlan kSecurityType{3, 4, kTypeNamePicture, 40, KIND_TEXT, nullptr, security_type_input,
-                                  nullptr, show_type_name};
-constexpr FieldPlan kSettle{4, 25, kDatePicture, 8, KIND_DATE, settle_on_entry, settle_input, check_settle};
-constexpr FieldPlan kMaturity{5, 25, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_maturity};
-constexpr FieldPlan kCoupon{6, 19, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kTradeValue{7, 19, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kTradeBasis{7, 34, kChoicePicture, 10, KIND_TEXT, nullptr, trade_basis_input, nullptr,
-                                show_trade_basis_name};
-constexpr FieldPlan kConcession{8, 19, kConcessionPicture, 13, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kIssue{2, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_issue};
-constexpr FieldPlan kFirstCoupon{3, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_first_coupon};
-constexpr FieldPlan kLastFullCoupon{4, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_last_full_coupon};
-constexpr FieldPlan kCallDate{5, 72, kDatePicture, 8, KIND_DATE, nullptr, edit_field, check_call_date};
-constexpr FieldPlan kCallPrice{6, 66, kPricePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kCouponTax{7, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kGainTax{8, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kReinvestment{9, 66, kRatePicture, 14, KIND_NUMERIC, nullptr, edit_field};
-constexpr FieldPlan kYieldMethod{10, 66, kChoicePicture, 10, KIND_TEXT, nullptr, yield_method_input, nullptr,
-                                 show_yield_method_name};
+constexpr FieldPlan kSecurityType{3, 4, kTypeNamePicture, 40, KIND_TEXT,
+                                  {.input = security_type_input, .after_edit = show_type_name}};
+constexpr FieldPlan kSettle{4, 25, kDatePicture, 8, KIND_DATE,
+                            {.on_entry = settle_on_entry,
+                             .input = settle_input,
+                             .validate = check_record_date<RecordDate::SETTLE>}};
+constexpr FieldPlan kMaturity{5, 25, kDatePicture, 8, KIND_DATE, kTypedDate<RecordDate::MATURITY>};
+constexpr FieldPlan kCoupon{6, 19, kRatePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kTradeValue{7, 19, kPricePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kTradeBasis{7, 34, kChoicePicture, 10, KIND_TEXT,
+                                {.input = trade_basis_input, .after_edit = show_trade_basis_name}};
+constexpr FieldPlan kConcession{8, 19, kConcessionPicture, 13, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kIssue{2, 72, kDatePicture, 8, KIND_DATE, kTypedDate<RecordDate::ISSUE>};
+constexpr FieldPlan kFirstCoupon{3, 72, kDatePicture, 8, KIND_DATE, kTypedDate<RecordDate::FIRST_COUPON>};
+constexpr FieldPlan kLastFullCoupon{4, 72, kDatePicture, 8, KIND_DATE,
+                                    kTypedDate<RecordDate::LAST_FULL_COUPON>};
+constexpr FieldPlan kCallDate{5, 72, kDatePicture, 8, KIND_DATE, kTypedDate<RecordDate::CALL>};
+constexpr FieldPlan kCallPrice{6, 66, kPricePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kCouponTax{7, 66, kRatePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kGainTax{8, 66, kRatePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kReinvestment{9, 66, kRatePicture, 14, KIND_NUMERIC, kTyped};
+constexpr FieldPlan kYieldMethod{10, 66, kChoicePicture, 10, KIND_TEXT,
+                                 {.input = yield_method_input, .after_edit = show_yield_method_name}};
 // Periodic securities choose their coupons per year from a list; the others only show it.
-constexpr FieldPlan kCouponsPerYearChoice{11, 66, "z9", 2, KIND_NUMERIC, nullptr, coupons_per_year_input};
-constexpr FieldPlan kCouponsPerYearShown{11, 66, "z9", 2, KIND_NUMERIC};
+constexpr FieldPlan kCouponsPerYearChoice{11, 66, "z9", 2, KIND_NUMERIC, {.input = coupons_per_year_input}};
+constexpr FieldPlan kCouponsPerYearShown{11, 66, "z9", 2, KIND_NUMERIC, {}};
 
-constexpr FieldPlan kSaveDatabaseName{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
-                                      database_name_input, check_save_database_name, show_database_name};
-constexpr FieldPlan kLoadDatabaseName{9, 8, kDatabaseNamePicture, 36, KIND_TEXT, nullptr,
-                                      database_name_input, check_load_database_name, show_database_name};
-constexpr FieldPlan kSecurityIdRequired{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field,
-                                        require_security_id};
-constexpr FieldPlan kSecurityId{11, 3, kSecurityIdPicture, 9, KIND_TEXT, nullptr, edit_field};
-constexpr FieldPlan kDescription{11, 14, kDescriptionPicture, 30, KIND_TEXT, nullptr, edit_field};
+constexpr FieldPlan kSaveDatabaseName{
+    9, 8, kDatabaseNamePicture, 36, KIND_TEXT,
+    {.input = database_name_input, .validate = check_save_database_name, .after_edit = show_database_name}};
+constexpr FieldPlan kLoadDatabaseName{
+    9, 8, kDatabaseNamePicture, 36, KIND_TEXT,
+    {.input = database_name_input, .validate = check_load_database_name, .after_edit = show_database_name}};
+constexpr FieldPlan kSecurityIdRequired{11, 3, kSecurityIdPicture, 9, KIND_TEXT,
+                                        {.input = edit_field, .validate = require_security_id}};
+constexpr FieldPlan kSecurityId{11, 3, kSecurityIdPicture, 9, KIND_TEXT, kTyped};
+constexpr FieldPlan kDescription{11, 14, kDescriptionPicture, 30, KIND_TEXT, kTyped};
 
-constexpr FieldLink kEnd{-1, 0, nullptr, 0, 0};
-constexpr FieldLink record_link(int16_t record_field) {
-  return FieldLink{PANEL_MAIN, 1, edit_record_field, 1, record_field};
-}
-constexpr FieldLink choice_link() { return FieldLink{PANEL_MAIN, 1, edit_choice_field, 1, 0}; }
+constexpr FieldLink kEnd = end_link();
 
 // Form 2: discount securities.
 constexpr FieldLink kForm2Links[] = {
@@ -172,15 +145,37 @@ constexpr FieldLink kForm13Links[] = {{}, choice_link(), choice_link(), record_l
 constexpr FieldDescriptor kForm13Fields[] = {
     {}, make(kTradeBasis, 1563), make(kYieldMethod, 1564), make(kCouponsPerYearShown, 1565), {}};
 
+// The main forms: the cursor keys and a mouse release end a field, and so do the commands of the
+// command table; the last field wraps to the first; Esc asks to leave the program.
+constexpr int kMainMoves[] = {keys::Tab,  keys::CtrlLeft, keys::CtrlRight, keys::Up,
+                              keys::Down, keys::MRelease, keys::Esc};
+constexpr FormRules kMainRules{.ending_keys = kMainMoves,
+                               .commands = &kMainCommands,
+                               .past_last = PastLastField::WRAP,
+                               .esc_asks_exit = true,
+                               .feeds_figures = true};
+
+// The file area and Load's forms complete past their last field. Load's database name is the
+// form's only field, so Tab moves nowhere there and its bar offers none.
+constexpr int kFileAreaMoves[] = {keys::Tab, keys::CtrlLeft, keys::CtrlRight,
+                                  keys::Up,  keys::Down,     keys::Esc};
+constexpr FormRules kFileAreaRules{
+    .ending_keys = kFileAreaMoves, .key_bar = kAcceptBackExitBar, .past_last = PastLastField::COMPLETE};
+constexpr FormRules kLoadDatabaseRules{
+    .ending_keys = kFileAreaMoves, .key_bar = kAcceptExitBar, .past_last = PastLastField::COMPLETE};
+
+// The refresh forms only show their fields, under the bar as it stands.
+constexpr FormRules kRefreshRules{.runs_fields = false, .past_last = PastLastField::COMPLETE};
+
 constexpr FormDef kForms[] = {
-    {2, kForm2Links, kForm2Fields, EndingKeys::MAIN},
-    {3, kForm3Links, kForm3Fields, EndingKeys::MAIN},
-    {4, kForm4Links, kForm4Fields, EndingKeys::MAIN},
-    {9, kForm9Links, kForm9Fields, EndingKeys::FILE_AREA},
-    {10, kForm10Links, kForm10Fields, EndingKeys::NONE},
-    {11, kForm11Links, kForm11Fields, EndingKeys::FILE_AREA},
-    {12, kForm12Links, kForm12Fields, EndingKeys::FILE_AREA},
-    {13, kForm13Links, kForm13Fields, EndingKeys::NONE},
+    {FORM_MAIN_DISCOUNT, kForm2Links, kForm2Fields, kMainRules},
+    {FORM_MAIN_AT_MATURITY, kForm3Links, kForm3Fields, kMainRules},
+    {FORM_MAIN_PERIODIC, kForm4Links, kForm4Fields, kMainRules},
+    {FORM_FILE_AREA, kForm9Links, kForm9Fields, kFileAreaRules},
+    {FORM_REFRESH, kForm10Links, kForm10Fields, kRefreshRules},
+    {FORM_LOAD_DATABASE, kForm11Links, kForm11Fields, kLoadDatabaseRules},
+    {FORM_LOAD_KEYS, kForm12Links, kForm12Fields, kFileAreaRules},
+    {FORM_REFRESH_WITH_BASIS, kForm13Links, kForm13Fields, kRefreshRules},
 };
 
 struct Label {
@@ -204,7 +199,7 @@ void register_main_forms() {
   for (const FormDef& form : kForms) register_form(form);
 }
 
-void paint_empty_fields(int form) {
+void paint_empty_fields(FormNumber form) {
   const FormDef* def = registered_form(form);
   if (def == nullptr) return;
   for (int i = 1; def->links[i].panel != -1; ++i) {
@@ -215,8 +210,8 @@ void paint_empty_fields(int form) {
 }
 
 void paint_main_screen() {
-  paint_empty_fields(4);
-  paint_empty_fields(9);
+  paint_empty_fields(FORM_MAIN_PERIODIC);
+  paint_empty_fields(FORM_FILE_AREA);
   select_w(kMainWindowTag);
   print_w(1, 10, PAL_TITLE, kTitle);
   for (const Label& label : kLabels) print_w(label.row, label.column, PAL_LABEL, label.text);

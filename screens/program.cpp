@@ -12,7 +12,9 @@
 #include "forms/picture.h"
 #include "forms/window.h"
 #include "help/help_viewer.h"
+#include "screens/extension_area.h"
 #include "screens/form_driver.h"
+#include "screens/horizon_area.h"
 #include "screens/main_screen.h"
 #include "store/day_number.h"
 #include "store/flat_file_driver.h"
@@ -20,6 +22,7 @@
 #include "store/record_file.h"
 #include "store/security_fields.h"
 #include "screens/security_screen.h"
+#include "screens/shown_figures.h"
 #include "screens/store_messages.h"
 #include "store/record_screen.h"
 #include "store/security_records.h"
@@ -38,8 +41,7 @@ constexpr const char* kHelpFileName = "TARVELIN.HLP";
 constexpr const char* kStoreDriverName = "bond";
 // Two-digit years are read in the hundred years that start this many years before today.
 constexpr int kYearsBeforeToday = 50;
-constexpr int kMainLockRetries = 50;
-constexpr int16_t kAllPermissions = 2047;
+constexpr int16_t kMainLockRetries = 50;
 
 
 // The form-run handler of the main screen's binding: runs the main screen's form on its one
@@ -48,7 +50,7 @@ int run_main_form(RecordBinding* binding, int row_mark, int operation) {
   RunState& state = run_state();
   last_key = keys::Enter;
   state.edit_mode = static_cast<int16_t>(row_mark);
-  return run_form(operation, binding, state.main_image, state.main_image, 1);
+  return run_form(operation, binding, &state.main_image, &state.main_image, 1);
 }
 
 // The key-value-entry handler: lets the user type the values of the binding's current key (the
@@ -59,15 +61,11 @@ int enter_key_values(RecordBinding* binding) {
   const int16_t key_number = *binding->variables[1];
   assert(key_number == kSecurityIdKey || key_number == kSecurityDescriptionKey);
   const KeyDef& key = kSecurityKeys[key_number - 1];
-  const FormDef* form = current_form_def();
-  if (form == nullptr) return last_key;
   for (int segment = 0; segment < key.segments && segment < kMaxKeySegments; ++segment) {
-    for (int i = 1; form->links[i].panel != -1; ++i) {
-      if (form->links[i].record_field != key.field[segment]) continue;
-      edit_record_field(OP_KEY_ENTRY, 0, i, binding, &binding->fields[key.field[segment]],
-                        run_state().main_image);
-      break;
-    }
+    const int field = field_bound_to(key.field[segment]);
+    if (field == 0) continue;
+    edit_record_field(OP_KEY_ENTRY, 0, field, binding, &binding->fields[key.field[segment]],
+                      &run_state().main_image);
   }
   return last_key;
 }
@@ -84,8 +82,15 @@ constexpr FieldLink kTypesLinks[] = {
     {-1, 0, nullptr, 0, 0},
 };
 
+// The types screen's row: Tab, Ctrl-Left and Ctrl-Right move along it; Enter past its last
+// field saves the row's change.
+constexpr int kTypesKeys[] = {keys::Tab, keys::CtrlLeft, keys::CtrlRight, keys::Esc};
+
 void register_types_form() {
-  static const FormDef form{14, kTypesLinks, types_form_fields(), EndingKeys::TYPES};
+  static const FormDef form{FORM_SECURITY_TYPES, kTypesLinks, types_form_fields(),
+                            FormRules{.ending_keys = kTypesKeys,
+                                      .key_bar = kAcceptBackExitBar,
+                                      .past_last = PastLastField::SAVE_ROW}};
   register_form(form);
 }
 
@@ -98,28 +103,20 @@ TypesScreenServices types_screen_services() {
   return services;
 }
 
+// The main screen's binding: the form driver with the record-screen operations' handlers, the
+// main screen's own form-run, key-value-entry and key-selection handlers; the security database
+// closed, one record a page, browsing from the first key; nothing asked before adding.
 void init_main_binding(RunState& state) {
-  RecordBinding& b = state.main_binding;
-  init_binding(b);
-  b.form_driver = run_form;
-  b.add_handler = add_record;
-  b.save_changes_handler = save_changes;
-  b.form_run_handler = run_main_form;
-  b.key_value_entry_handler = enter_key_values;
-  b.key_selection_handler = choose_security_key;
-  b.fields = kSecurityFields;
-  b.permissions = kAllPermissions;
-  b.lock_retries = kMainLockRetries;
-  b.file_handle = -1;
-  b.list_mode = 1;
-  b.rows_per_page = 1;
-  b.record_length = static_cast<int16_t>(sizeof(SecurityRecord));
-  b.start_command = static_cast<int16_t>(keys::CtrlHome);
-  b.key_number = kSecurityIdKey;
-  b.confirm = 0;
-  for (int i = 0; i < 5; ++i) b.variables[i] = &state.binding_variables[i];
-  b.record = reinterpret_cast<unsigned char*>(&state.record);
-  state.main_image = main_record_image();
+  int16_t* v = state.binding_variables;
+  state.main_binding = RecordBinding{
+      .form_driver = run_form, .add_handler = add_record, .save_changes_handler = save_changes,
+      .form_run_handler = run_main_form, .key_value_entry_handler = enter_key_values,
+      .key_selection_handler = choose_security_key,
+      .fields = kSecurityFields, .permissions = kAllPermissions, .lock_retries = kMainLockRetries,
+      .file_handle = -1, .list_mode = 1, .rows_per_page = 1, .record_length = sizeof(SecurityRecord),
+      .start_command = keys::CtrlHome, .key_number = kSecurityIdKey, .confirm = 0,
+      .variables = {&v[0], &v[1], &v[2], &v[3], &v[4]},
+      .record = reinterpret_cast<unsigned char*>(&state.record)};
 }
 
 }  // namespace
@@ -153,8 +150,7 @@ std::string own_program_path(const char* argv0) {
 void start_up(Console& console, const ProgramPaths& paths) {
   reset_run_state();
   RunState& state = run_state();
-  state.date_window_start = two_digit_year_window_start();
-  set_stored_date_window(state.date_window_start);
+  set_stored_date_window(two_digit_year_window_start());
 
   install_store_messages(console);
   install_driver(kKeyedStoreDriver, keyed_store_driver());
@@ -172,11 +168,16 @@ void start_up(Console& console, const ProgramPaths& paths) {
 
   init_w(console);
   help_viewer_init(paths.help_path);
-  help_viewer().set_date_window(state.date_window_start);
+  help_viewer().set_date_window(stored_date_window());
   field_at = form_field_at;
+  // The forms of every screen, and the areas of the lower half that show figures: the results,
+  // then the areas Calculate refreshes, in that order.
   register_main_forms();
+  register_figure_area(kResultFigures);
+  register_extension_area();
+  register_horizon_area();
   register_types_form();
-  select_form(1);
+  select_form(FORM_MAIN);
   creat_w(1, 1, screen_rows(), screen_columns(), kMainWindowTag);
   creat_w(1, 1, screen_rows(), screen_columns(), kTypesWindowTag);
   init_types_screen(types_screen_services(), types_location(paths));
@@ -197,7 +198,7 @@ void run_main_screen() {
   }
   // Rows refused at start-up are named over the painted main screen, before the first key.
   name_refused_security_types(state.types_path_read);
-  run_form(OP_EDIT, &state.main_binding, state.main_image, state.main_image, 1);
+  run_on_main_record(OP_EDIT);
 }
 
 int end_program() {

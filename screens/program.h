@@ -5,9 +5,9 @@
 // where one is in use, else from BONDTYPE, silently keeping the built-in table when the file is
 // missing or short, and the built-in row of a type whose codes are out of range, which the run
 // names before its first key), the toolkit with the help viewer on TARVELIN.HLP and its two
-// full-screen windows, the painted main screen and the main screen's record-store binding, whose
-// handlers run Save, Load, browse and Delete. The run state (run_state.h) holds everything this
-// sets up; nothing here throws.
+// full-screen windows, every form of the calculator and the figure areas of the lower half
+// registered, the painted main screen and the main screen's record-store binding, whose handlers
+// run Save, Load, browse and Delete. The run state (run_state.h) holds everything this sets up.
 #pragma once
 
 #include <string>

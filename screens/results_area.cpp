@@ -1,7 +1,6 @@
 #include "screens/results_area.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "engine/item_predicates.h"
@@ -19,14 +18,11 @@ namespace tarvelin {
 
 namespace {
 
-// Field text buffers hold a screen row's worth of characters and a terminator.
-constexpr int kTextBuffer = 81;
-
 // The text a value field shows, before its picture formats it.
 std::string value_text(const ResultCell& cell) {
   switch (cell.form) {
     case ValueForm::TEN_DECIMALS: {
-      char text[kTextBuffer];
+      char text[kFieldTextCapacity];
       std::snprintf(text, sizeof text, "%.10lf", cell.value);
       return text;
     }
@@ -42,21 +38,21 @@ std::string value_text(const ResultCell& cell) {
 
 void paint_value(const ResultCell& cell) {
   if (cell.form == ValueForm::NONE || cell.value_row == 0 || cell.width == 0) return;
-  char text[kTextBuffer] = {};
+  char text[kFieldTextCapacity] = {};
   std::string shown = value_text(cell);
   // A text result longer than its field is not shown cut: it fills the field with the overflow
   // mark, as a number that does not fit does.
   if (cell.form == ValueForm::TEXT && shown.size() > static_cast<std::size_t>(cell.width))
     shown.assign(static_cast<std::size_t>(cell.width), '*');
-  std::strncpy(text, shown.c_str(), kTextBuffer - 1);
   FieldDescriptor field;
   field.row = cell.value_row;
   field.column = cell.value_col;
   field.text = text;
   field.picture = cell.picture;
   field.width = cell.width;
+  set_field_text(field, shown);
   field.kind = cell.kind;
-  field.show_palette = cell.palette;
+  field.show_palette = cell.role == CellRole::TEXT ? PAL_TITLE : PAL_RESULT;
   field.flags = FIELD_FLAGS;
   show_field(field, field.show_palette);
 }
@@ -100,6 +96,18 @@ bool prepare_results(SecurityRecord& record, const SecurityTypes& types, ResultI
   types.refresh_conventions(record);
   run_results(record, items, false);
   return true;
+}
+
+void run_area_command(void (*blank)(), void (*run_area_form)(int operation)) {
+  RunState& state = run_state();
+  blank();
+  if (!prepare_results(state.record, security_types(), state.items)) return;
+  run_area_form(OP_EDIT);
+}
+
+void show_area_again(void (*blank)(), void (*run_area_form)(int operation)) {
+  blank();
+  run_area_form(OP_SHOW);
 }
 
 bool calculate_command(SecurityRecord& record, const SecurityTypes& types, ResultItems& items,

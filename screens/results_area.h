@@ -39,6 +39,14 @@ void paint_results(const ResultRun& run);
 // box has been shown and answered, nothing is computed and the answer is false.
 bool prepare_results(SecurityRecord& record, const SecurityTypes& types, ResultItems& items);
 
+// The two runs of an area of the lower half whose figures come from the results (the extension
+// and horizon areas), given how the area is blanked and how its form is painted and run: its
+// command blanks it, checks the working record and, when it passes, calculates without showing
+// and runs the form for the user (OP_EDIT); Calculate's refresh blanks it and runs the form to
+// show the figures of the results just computed (OP_SHOW).
+void run_area_command(void (*blank)(), void (*run_area_form)(int operation));
+void show_area_again(void (*blank)(), void (*run_area_form)(int operation));
+
 // The Calculate command: blanks the result cells that any layout paints on the left (row 12
 // columns 30 to 51, rows 13 to 22 columns 1 to 40, row 16 columns 41 to 43) and, when
 // right_block_used, the right-hand block; checks the record (a failure shows its message and

@@ -1,9 +1,12 @@
 // The calculator's run state: the one working security record, the result items of the last
-// calculation, the active form and field, the form operation, the editor's mode word, the current
-// panel, the remembered values of the run and the program's paths. It is one object with one
-// owner, reached through run_state(); every screen of the calculator reads and writes it in
-// place, and a test starts from a fresh one with reset_run_state(). Nothing here draws, reads a
-// key or touches a file; no call throws.
+// calculation, the registered forms, the active form and field, the form operation, the editor's
+// mode word, the current panel, the figure areas of the lower half, the remembered values of the
+// run, the program's paths and the main screen's binding and record image. It is one object with
+// one owner, reached through run_state(); every screen of the calculator reads and writes it in
+// place, and a test starts from a fresh one with reset_run_state() (start-up does, and registers
+// the forms and figure areas again). The two-digit-year window the
+// screens read dates in is the database's (store/day_number.h), set once at start-up, so that a
+// date means the same year on the screen and in the file.
 //
 // Cursor states of current_field: 1 and up, a field of the current form's lists; FIELD_LEAVE,
 // the user asked to leave the form (Esc); FIELD_PAST_END, the cursor went past the last field.
@@ -13,12 +16,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/bond_calculator.h"
 #include "engine/item_values.h"
 #include "engine/security_record.h"
 #include "forms/form_operation.h"
+#include "screens/form_number.h"
 #include "store/record_binding.h"
+#include "store/record_screen.h"
 
 namespace tarvelin {
 
@@ -53,11 +59,32 @@ struct ProgramPaths {
   std::string own_types_path;  // empty: the table beside the program is changed in place
 };
 
+struct FormDef;
+struct FigureArea;
+
+// A figure area as the run keeps it: whether it shows figures, whether they are out of date,
+// and its own inputs as they stood at the last comparison.
+struct AreaFigures {
+  const FigureArea* area = nullptr;
+  bool shown = false;
+  bool out_of_date = false;
+  SecurityRecord own_seen{};
+};
+
+// A form as the form driver registered it: its definition and the keys that end its fields, its
+// rules' own followed by its commands'.
+struct RegisteredForm {
+  const FormDef* def = nullptr;
+  std::vector<int> ending_keys;
+};
+
 struct RunState {
   SecurityRecord record = new_security_record();  // the security on the screen; sectype -1: none
   ResultItems items{};      // values keep from one calculation to the next
 
-  int16_t current_form = 4;   // 1 to 14; form 4 at start-up
+  FormNumber current_form = FORM_MAIN_PERIODIC;  // the form at start-up
+  const FormDef* form = nullptr;  // current_form's definition; nullptr while none is registered
+  std::vector<RegisteredForm> forms;  // by number; registered at start-up
   int16_t current_field = 1;  // from 1, or FIELD_LEAVE / FIELD_PAST_END
   int16_t form_operation = OP_EDIT;  // operation of the innermost running form
   int16_t edit_mode = 0;             // EDIT_MODE_EDITING while a form is edited, else a row mark
@@ -70,13 +97,10 @@ struct RunState {
   std::optional<SecurityRecord> stored_copy;
   bool right_block_used = false;  // rows 19 to 22 from column 42 show tax or reinvestment results
 
-  // The figures of the lower half (shown_figures.h), by area (the results, the extension area,
-  // the horizon area): whether it shows figures, and whether they are out of date; and the
-  // inputs as they stood at the last comparison.
-  std::array<bool, 3> figures_shown{};
-  std::array<bool, 3> figures_out_of_date{};
+  // The figure areas of the lower half (shown_figures.h), in registration order; and the
+  // security's terms as they stood at the last comparison.
+  std::vector<AreaFigures> figure_areas;
   SecurityRecord terms_seen{};
-  SecurityRecord horizon_seen{};
 
   // The settlement date last typed into the Settlement Date field, as its field text ("MMDDYY",
   // the digits of the picture "MM-DD-YY"); empty until one is typed. Never stored with a security.
@@ -88,10 +112,6 @@ struct RunState {
   std::string remembered_horizon_date;  // field text of the horizon date
   double remembered_horizon_value = 0;
   int16_t remembered_horizon_basis = 0;  // TradeBasis
-
-  // First year of the hundred-year window in which two-digit years are read (the current year
-  // minus 50 in a running program).
-  int date_window_start = 1956;
 
   ProgramPaths paths;
   // What start-up's load of the security types table has to tell (a user's copy that cannot be
@@ -106,15 +126,16 @@ struct RunState {
   // main screen passes as both page start and current image (never marked deleted).
   RecordBinding main_binding{};
   int16_t binding_variables[5] = {0, 1, 0, 1, 0};
-  RecordImage* main_image = nullptr;
+  RecordImage main_image{.undo = nullptr, .record = std::vector<unsigned char>(sizeof(SecurityRecord))};
 };
 
 // The program's one run state.
 RunState& run_state();
 
 // Puts the run state back to that of a program just started: an empty working record with no
-// security type, form 4, nothing remembered. The paths, the binding and the date window are
+// security type, form 4, nothing remembered. The paths, the binding and the record image are
 // reset too; start-up fills them in again.
 void reset_run_state();
+
 
 }  // namespace tarvelin

@@ -9,39 +9,35 @@
 #include "screens/main_screen.h"
 #include "screens/run_state.h"
 #include "store/database_location.h"
+#include "store/day_number.h"
 #include "store/security_records.h"
 
 namespace tarvelin {
 namespace {
 
-constexpr int kSaveForm = 9;
-constexpr int kLoadForm = 11;
-constexpr int kKeyValueForm = 12;
-
-int run_main_binding_form(int form, int operation) {
-  RunState& state = run_state();
+int run_main_binding_form(FormNumber form, int operation) {
   select_form(form);
-  return run_form(operation, &state.main_binding, state.main_image, state.main_image, 1);
+  return run_on_main_record(operation);
 }
 
-int run_save_form() { return run_main_binding_form(kSaveForm, OP_EDIT); }
-int run_load_form() { return run_main_binding_form(kLoadForm, OP_EDIT); }
+int run_save_form() { return run_main_binding_form(FORM_FILE_AREA, OP_EDIT); }
+int run_load_form() { return run_main_binding_form(FORM_LOAD_DATABASE, OP_EDIT); }
 
 // Load's search: the main binding's key-value entry types the value of the key the user just
 // chose, on the search-key form.
 int enter_key_value() {
   RunState& state = run_state();
   RecordBinding& binding = state.main_binding;
-  select_form(kKeyValueForm);
-  draw_key_bar(kKeyValueForm, state.record_current);
+  select_form(FORM_LOAD_KEYS);
+  draw_key_bar(FORM_LOAD_KEYS, state.record_current);
   return binding.key_value_entry_handler(&binding);
 }
 
 void show_security() {
   paint_main_screen();
   clear_results_area();
-  run_main_binding_form(kSaveForm, OP_SHOW);
-  run_main_binding_form(1, OP_SHOW);
+  run_main_binding_form(FORM_FILE_AREA, OP_SHOW);
+  run_main_binding_form(FORM_MAIN, OP_SHOW);
 }
 
 SecurityDesk desk() {
@@ -52,8 +48,8 @@ SecurityDesk desk() {
   screen.enter_key_value = enter_key_value;
   screen.show_security = show_security;
   return SecurityDesk{state.record,           state.stored_copy,      state.main_binding,
-                      *main_record_image(),   state.record_current,   state.remembered_settle,
-                      state.database_name,    state.date_window_start, screen};
+                      state.main_image,       state.record_current,   state.remembered_settle,
+                      state.database_name,    stored_date_window(),   screen};
 }
 
 bool only_showing() {
@@ -63,6 +59,12 @@ bool only_showing() {
 
 }  // namespace
 
+int field_after_record_change(int field) {
+  const RunState& state = run_state();
+  if (!state.record_current) return field;
+  return field_bound_to(state.remembered_settle.empty() ? SF_SETTLE : SF_TRADEVALUE);
+}
+
 void security_command(int key) {
   SecurityDesk d = desk();
   switch (key) {
@@ -70,7 +72,7 @@ void security_command(int key) {
       save_security(d);
       // The file area shows what the working record holds now: after a Save left unsaved, its
       // Security ID and description as they were before.
-      run_main_binding_form(kSaveForm, OP_SHOW);
+      run_main_binding_form(FORM_FILE_AREA, OP_SHOW);
       break;
     case keys::F5: load_security(d); break;
     default:
@@ -78,16 +80,7 @@ void security_command(int key) {
       step_security(d, key);
       break;
   }
-  select_form(1);
-}
-
-RecordImage* main_record_image() {
-  static RecordImage image = [] {
-    RecordImage made;
-    made.record.resize(sizeof(SecurityRecord));
-    return made;
-  }();
-  return &image;
+  select_form(FORM_MAIN);
 }
 
 int check_save_database_name(FieldDescriptor& field) {

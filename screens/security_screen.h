@@ -2,8 +2,7 @@
 // Delete (F4) and the browse keys on the run state's working record, main binding and record
 // image, and gives those commands the screen services they need: the file area's forms, the entry
 // of a search key's value and the showing of a loaded security. It also holds the database-name
-// checks that the file area's name field runs, and the main screen's one record image. Nothing
-// here throws.
+// checks that the file area's name field runs.
 #pragma once
 
 #include "forms/field.h"
@@ -16,8 +15,11 @@ namespace tarvelin {
 // Requires: start-up has run.
 void security_command(int key);
 
-// The record image the main screen passes as page start and current image for the whole run.
-RecordImage* main_record_image();
+// Where a Load, a Delete or a browse step leaves the cursor, from the field the key ended: with
+// a stored security current, on the trade value when a settlement date was typed in this run
+// (it is put back into every loaded security), else on the Settlement Date; without one the
+// cursor stays.
+int field_after_record_change(int field);
 
 // The `validate` hooks of the database-name field: Save's create check (form 9) and Load's
 // existence check (form 11). Both accept at once while the form only shows or clears its fields.

@@ -1,11 +1,14 @@
 #include "screens/shown_figures.h"
 
+#include <array>
+#include <cassert>
 #include <cstring>
+#include <vector>
 
+#include "engine/record_dates.h"
 #include "forms/palette.h"
 #include "forms/window.h"
-#include "screens/extension_area.h"
-#include "screens/horizon_area.h"
+#include "screens/form_driver.h"
 #include "screens/results_area.h"
 #include "screens/run_state.h"
 #include "types/security_types.h"
@@ -25,44 +28,33 @@ constexpr const char* kMarkKey = "F6";
 constexpr const char* kMarkText = " recalculates";
 constexpr int kMarkWidth = 15;
 
-std::size_t slot(FigureArea area) { return static_cast<std::size_t>(area); }
+// The most figure areas the lower half holds.
+constexpr std::size_t kMostFigureAreas = 8;
 
-// The inputs every figure rests on: the working record as the next calculation reads it (its
-// type's conventions copied afresh, so that a security types table edited since counts), without
-// what no figure reads (the Security ID, the description, the version stamps) and without the
-// extension's and the horizon's own inputs.
-SecurityRecord terms_of(const SecurityRecord& record) {
+// The working record as the next calculation reads it: its type's conventions copied afresh, so
+// that a security types table edited since counts, and without what no figure reads (the
+// Security ID, the description, the version stamps). The areas split their own inputs off it.
+SecurityRecord read_as_calculated(const SecurityRecord& record) {
   SecurityRecord terms = record;
   security_types().refresh_conventions(terms);
   std::memset(terms.id, 0, sizeof terms.id);
   std::memset(terms.descript, 0, sizeof terms.descript);
-  terms.paramt = 0;
-  terms.partype = 0;
-  std::memset(terms.horizon, 0, sizeof terms.horizon);
-  terms.dhorizon_y = terms.dhorizon_m = terms.dhorizon_d = 0;
-  terms.hrznvalue = 0;
-  terms.hrznbasis = 0;
   terms.tarvelin_version = terms.bond_version = 0;
   return terms;
 }
 
-// The horizon area's own inputs: the horizon date, value and basis.
-SecurityRecord horizon_inputs_of(const SecurityRecord& record) {
-  SecurityRecord inputs{};
-  std::memcpy(inputs.horizon, record.horizon, sizeof inputs.horizon);
-  inputs.dhorizon_y = record.dhorizon_y;
-  inputs.dhorizon_m = record.dhorizon_m;
-  inputs.dhorizon_d = record.dhorizon_d;
-  inputs.hrznvalue = record.hrznvalue;
-  inputs.hrznbasis = record.hrznbasis;
-  return inputs;
-}
-
 bool differ(const SecurityRecord& a, const SecurityRecord& b) { return std::memcmp(&a, &b, sizeof a) != 0; }
 
+AreaFigures& figures_of(const FigureArea& area) {
+  for (AreaFigures& a : run_state().figure_areas)
+    if (a.area == &area) return a;
+  assert(false && "the figure area is registered at start-up");
+  return run_state().figure_areas.front();
+}
+
 bool any_out_of_date() {
-  for (bool stale : run_state().figures_out_of_date)
-    if (stale) return true;
+  for (const AreaFigures& a : run_state().figure_areas)
+    if (a.out_of_date) return true;
   return false;
 }
 
@@ -83,71 +75,84 @@ void dim(int top, int left, int rows, int columns) {
   show_mark();
 }
 
-bool calculator_form(int form) { return form >= 2 && form <= 8; }
+bool feeds_figures(const FormDef* form) { return form != nullptr && form->rules.feeds_figures; }
 
 }  // namespace
 
-void figures_painted(FigureArea area) {
-  RunState& state = run_state();
-  state.figures_shown[slot(area)] = true;
-  state.figures_out_of_date[slot(area)] = false;
+const FigureArea kResultFigures{.top = kFiguresTop, .left = 1, .rows = kFiguresRows, .columns = 80};
+
+void register_figure_area(const FigureArea& area) {
+  std::vector<AreaFigures>& areas = run_state().figure_areas;
+  for (const AreaFigures& a : areas)
+    if (a.area == &area) return;
+  assert(areas.size() < kMostFigureAreas);
+  areas.push_back(AreaFigures{.area = &area});
+}
+
+void figures_painted(const FigureArea& area) {
+  AreaFigures& figures = figures_of(area);
+  figures.shown = true;
+  figures.out_of_date = false;
   if (!any_out_of_date()) remove_mark();
 }
 
-void figures_cleared(FigureArea area) {
-  RunState& state = run_state();
-  state.figures_shown[slot(area)] = false;
-  state.figures_out_of_date[slot(area)] = false;
+void figures_cleared(const FigureArea& area) {
+  AreaFigures& figures = figures_of(area);
+  figures.shown = false;
+  figures.out_of_date = false;
   if (!any_out_of_date()) remove_mark();
 }
 
 void forget_figures() {
-  RunState& state = run_state();
-  state.figures_shown = {};
-  state.figures_out_of_date = {};
+  for (AreaFigures& a : run_state().figure_areas) a.shown = a.out_of_date = false;
 }
 
 void note_input_changes() {
   RunState& state = run_state();
-  if (!calculator_form(state.current_form)) return;
-  const SecurityRecord terms = terms_of(state.record);
-  const SecurityRecord horizon = horizon_inputs_of(state.record);
+  if (!feeds_figures(state.form)) return;
+  // The terms every figure rests on, once each area has taken off the inputs of its own.
+  SecurityRecord terms = read_as_calculated(state.record);
+  std::array<bool, kMostFigureAreas> own_changed{};
+  for (std::size_t i = 0; i < state.figure_areas.size(); ++i) {
+    AreaFigures& a = state.figure_areas[i];
+    if (a.area->split_inputs == nullptr) continue;
+    SecurityRecord own{};
+    a.area->split_inputs(terms, own);
+    own_changed[i] = differ(own, a.own_seen);
+    a.own_seen = own;
+  }
   const bool terms_changed = differ(terms, state.terms_seen);
-  const bool horizon_changed = differ(horizon, state.horizon_seen);
   state.terms_seen = terms;
-  state.horizon_seen = horizon;
   select_w(kMainWindowTag);
   if (terms_changed) {
     bool any = false;
-    for (std::size_t i = 0; i < state.figures_shown.size(); ++i) {
-      if (!state.figures_shown[i]) continue;
-      state.figures_out_of_date[i] = true;
+    for (AreaFigures& a : state.figure_areas) {
+      if (!a.shown) continue;
+      a.out_of_date = true;
       any = true;
     }
     if (any) dim(kFiguresTop, 1, kFiguresRows, screen_columns());
-  } else if (horizon_changed && state.figures_shown[slot(FigureArea::horizon)]) {
-    state.figures_out_of_date[slot(FigureArea::horizon)] = true;
-    dim(kRightBlockTop, kRightBlockLeft, kRightBlockRows, kRightBlockColumns);
+    return;
+  }
+  for (std::size_t i = 0; i < state.figure_areas.size(); ++i) {
+    AreaFigures& a = state.figure_areas[i];
+    if (!own_changed[i] || !a.shown || !a.area->own_inputs_dim) continue;
+    a.out_of_date = true;
+    dim(a.area->top, a.area->left, a.area->rows, a.area->columns);
   }
 }
 
 void refresh_open_areas() {
-  RunState& state = run_state();
-  if (state.figures_shown[slot(FigureArea::extension)]) repaint_extension_area();
-  if (state.figures_shown[slot(FigureArea::horizon)]) {
-    // Tax or reinvestment results of the new calculation stand in the horizon's block now.
-    if (state.right_block_used) figures_cleared(FigureArea::horizon);
-    else repaint_horizon_area();
-  }
+  for (const AreaFigures& a : run_state().figure_areas)
+    if (a.shown && a.area->refresh != nullptr) a.area->refresh();
   select_w(kMainWindowTag);
-  figures_painted(FigureArea::results);
+  figures_painted(kResultFigures);
 }
 
 void clear_open_areas() {
-  RunState& state = run_state();
   select_w(kMainWindowTag);
-  if (state.figures_shown[slot(FigureArea::extension)]) blank_extension_area();
-  if (state.figures_shown[slot(FigureArea::horizon)]) clear_right_block(state.right_block_used);
+  for (const AreaFigures& a : run_state().figure_areas)
+    if (a.shown && a.area->clear != nullptr) a.area->clear();
   forget_figures();
   remove_mark();
 }

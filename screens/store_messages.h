@@ -1,7 +1,7 @@
 // The security database's messages on the calculator's screen: installs the StoreUi through
 // which the record-file layer and its drivers talk to the user, showing each message in a
 // message box and ending a run that cannot go on by giving the console back cleared before the
-// diagnostic is written and the process exits. Nothing here throws.
+// diagnostic is written and the process exits.
 #pragma once
 
 #include "forms/console.h"

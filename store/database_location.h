@@ -6,7 +6,7 @@
 // it are created once the user agrees, and a database that does not exist yet may be created
 // after asking. Nothing is created here but folders: the keyed-store driver creates both files
 // when Save opens a new database. Every refusal has told the user why (message_box, or the answer
-// No to a question); nothing here throws.
+// No to a question).
 #pragma once
 
 #include <string>

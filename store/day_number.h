@@ -1,9 +1,9 @@
 // Stored dates: the security database keeps a date as an unsigned 16-bit day number (1 January
 // 1980 = 28001, each day adds one, 0 for no date) and the record as the text "YYMMDD". The
 // conversion is the engine's calendar; this adds the hundred-year window in which the database
-// reads a text's two-digit year, which the program sets at start-up to the window its screens
-// read dates in, so that a date means the same year on the screen and in the file. Until it is
-// set the window is 1956 to 2055. No messages, nothing thrown.
+// reads a text's two-digit year. The program sets it once at start-up and its screens read dates
+// in the same window, this one, so that a date means the same year on the screen and in the
+// file. Until it is set the window is 1956 to 2055. No messages.
 #pragma once
 
 #include <cstdint>

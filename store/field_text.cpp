@@ -16,25 +16,8 @@ namespace {
 
 // The record keeps date texts as year, month and day digits.
 constexpr std::string_view kRecordDateTemplate = "YYMMDD";
-// A field text buffer holds 80 characters and a terminator.
-constexpr std::size_t kTextCapacity = 81;
-
 unsigned char* field_bytes(const RecordBinding& binding, const FieldDef& def) {
   return binding.record + def.offset;
-}
-
-void write_text(FieldDescriptor& field, const std::string& text) {
-  const std::size_t n = std::min(text.size(), kTextCapacity - 1);
-  std::memcpy(field.text, text.data(), n);
-  std::memset(field.text + n, 0, kTextCapacity - n);
-}
-
-// The field's text up to its first NUL or its width.
-std::string_view text_of(const FieldDescriptor& field) {
-  if (field.text == nullptr) return {};
-  const std::size_t limit = field.width > 0 ? static_cast<std::size_t>(field.width) : kTextCapacity - 1;
-  const void* nul = std::memchr(field.text, 0, limit);
-  return {field.text, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field.text) : limit};
 }
 
 std::string seconds_text(uint32_t seconds, const char* picture) {
@@ -51,6 +34,12 @@ std::string number_text(double value, const char* picture) {
 
 bool text_kind(int16_t kind) { return kind == FIELD_TEXT || kind == FIELD_TEXT_EDITED; }
 
+// A record's value is written whole into the fresh buffer, however narrow its field: the field's
+// picture shows what the width holds.
+void write_value(FieldDescriptor& field, const std::string& text) {
+  set_field_text(field, text, kFieldTextCapacity - 1);
+}
+
 }  // namespace
 
 void record_to_text(FieldDescriptor& field, const RecordBinding& binding, const FieldDef& def) {
@@ -60,23 +49,23 @@ void record_to_text(FieldDescriptor& field, const RecordBinding& binding, const 
     return;
   }
   switch (def.kind) {
-    case FIELD_INT16: write_text(field, std::to_string(load_packed<int16_t>(p))); break;
-    case FIELD_INT32: write_text(field, std::to_string(load_packed<int32_t>(p))); break;
-    case FIELD_REAL32: write_text(field, number_text(load_packed<float>(p), field.picture)); break;
-    case FIELD_REAL64: write_text(field, number_text(load_packed<double>(p), field.picture)); break;
+    case FIELD_INT16: write_value(field, std::to_string(load_packed<int16_t>(p))); break;
+    case FIELD_INT32: write_value(field, std::to_string(load_packed<int32_t>(p))); break;
+    case FIELD_REAL32: write_value(field, number_text(load_packed<float>(p), field.picture)); break;
+    case FIELD_REAL64: write_value(field, number_text(load_packed<double>(p), field.picture)); break;
     case FIELD_DATE_TEXT: {
       const std::string_view stored(reinterpret_cast<const char*>(p), 6);
-      write_text(field, seconds_text(text_to_seconds(stored, kRecordDateTemplate), field.picture));
+      write_value(field, seconds_text(text_to_seconds(stored, kRecordDateTemplate), field.picture));
       break;
     }
-    case FIELD_DATE_SECONDS: write_text(field, seconds_text(load_packed<uint32_t>(p), field.picture)); break;
+    case FIELD_DATE_SECONDS: write_value(field, seconds_text(load_packed<uint32_t>(p), field.picture)); break;
     default: break;  // FIELD_TEXT_PLAIN: neither converted nor filled
   }
 }
 
 void text_to_record(const FieldDescriptor& field, const RecordBinding& binding, const FieldDef& def) {
   unsigned char* p = field_bytes(binding, def);
-  const std::string text(text_of(field));
+  const std::string text = field_text(field);
   switch (def.kind) {
     case FIELD_INT16: store_packed(p, static_cast<int16_t>(std::atoi(text.c_str()))); break;
     case FIELD_INT32: store_packed(p, static_cast<int32_t>(std::atol(text.c_str()))); break;

@@ -2,8 +2,8 @@
 // A screen field's value is always text: numbers become text with the field picture's decimals,
 // dates the digits of the field's date picture ("MMDDYY" for "MM-DD-YY"), while text fields are
 // edited in place, the field's text being the record's bytes themselves. The record buffer
-// belongs to the binding and the text buffer to the caller; nothing here allocates, shows a
-// message or throws.
+// belongs to the binding and the text buffer to the caller; nothing here allocates or shows a
+// message.
 #pragma once
 
 #include "forms/field.h"
@@ -22,7 +22,8 @@ namespace tarvelin {
 // - FIELD_DATE_TEXT: the record's "YYMMDD" written as the digits of the field's date picture, ""
 //   for no date or a text that is not a date; FIELD_DATE_SECONDS likewise from its seconds;
 // - FIELD_TEXT_PLAIN: the text is left alone.
-// Requires: binding.record set; field.text holds at least 81 characters unless def is a text kind.
+// Requires: binding.record set; field.text holds kFieldTextCapacity characters unless def is a
+// text kind.
 void record_to_text(FieldDescriptor& field, const RecordBinding& binding, const FieldDef& def);
 
 // Stores the screen field's text into the record field: integers and reals by their value (0

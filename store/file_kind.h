@@ -1,7 +1,7 @@
 // What stands at a path of the file system, looked at without following a symbolic link there:
 // the security database's files must be plain files of their own folder, so a link, a folder, a
 // FIFO or a device where one belongs is named as what it is and never opened through. Only
-// looks; never opens, creates or changes anything, and never throws.
+// looks; never opens, creates or changes anything.
 #pragma once
 
 #include <string>

@@ -243,9 +243,11 @@ int nothing_with_login(int, const LoginRecord*) { return RF_OK; }
 int nothing_with_path(int, const char*) { return RF_OK; }
 
 constexpr RecordDriver kFlatFileOperations = {
-    start,   open,     close,     add,    delete_current,      find,    first,
-    last,    nothing_with_record, next,   previous, nothing_with_record, update, nothing,
-    nothing_with_login, nullptr, nothing, nothing, nothing,    step_back, nothing_with_path,
+    .start = start, .open = open, .close = close, .add = add, .delete_current = delete_current,
+    .find = find, .first = first, .last = last, .lock = nothing_with_record, .next = next,
+    .previous = previous, .unlock = nothing_with_record, .update = update, .commit = nothing,
+    .login = nothing_with_login, .unused = nullptr, .rollback = nothing, .begin = nothing,
+    .key_changed = nothing, .step_back = step_back, .before_open = nothing_with_path,
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 // Record n (from 1) starts at byte (n - 1) x record length; a record of all zero bytes is an empty
 // slot that steps pass over, and deleting a record leaves such a slot (it is never reused).
 // "Key order" is file order; a find scans from the first record. The driver owns the open file
-// descriptors of its handles. Nothing here throws.
+// descriptors of its handles.
 #pragma once
 
 #include "store/record_file.h"

@@ -779,9 +779,11 @@ int commit(int handle) { return transaction(handle, true, "COMMIT", false, "DBV 
 int rollback(int handle) { return transaction(handle, true, "ROLLBACK", false, "DBV RLBCK"); }
 
 constexpr RecordDriver kKeyedStoreOperations = {
-    start,    open,     close,      add,     delete_current, find,     first,
-    last,     no_lock,  next,       previous, no_lock,       update,   commit,
-    no_login, nullptr,  rollback,   begin,   key_changed,    step_back, nullptr,
+    .start = start, .open = open, .close = close, .add = add, .delete_current = delete_current,
+    .find = find, .first = first, .last = last, .lock = no_lock, .next = next, .previous = previous,
+    .unlock = no_lock, .update = update, .commit = commit, .login = no_login, .unused = nullptr,
+    .rollback = rollback, .begin = begin, .key_changed = key_changed, .step_back = step_back,
+    .before_open = nullptr,
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 // screen) tells the record-file layer and the record-screen operations about its record file:
 // its handlers, field table, permissions, lock retries, list settings, flags, the screen's
 // variables the operations update, and the screen's record buffer. The screen owns its binding
-// and everything the binding points at; nothing here allocates, owns or throws.
+// and everything the binding points at; nothing here allocates or owns.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,11 @@ struct RecordImage;  // one record of a screen's list, kept by the record-screen
 inline constexpr int16_t kAllowAdd = 128;
 inline constexpr int16_t kAllowChange = 256;
 inline constexpr int16_t kAllowRead = 1024;
+// The permission word of a screen that may do everything, as both screens of the program set it:
+// all eleven bits of the word, the three flags above among them.
+inline constexpr int16_t kAllPermissions = 2047;
+static_assert((kAllPermissions & kAllowAdd) != 0 && (kAllPermissions & kAllowChange) != 0 &&
+              (kAllPermissions & kAllowRead) != 0);
 
 struct RecordBinding {
   // The form driver: runs the form with an operation over the page and current image of a group.
@@ -45,6 +50,9 @@ struct RecordBinding {
   int16_t messages = 1;              // show the layer's messages during the binding's commands
   int16_t push_back_esc = 0;         // the form driver puts Esc back when a field is left with it
   int16_t transactions = 0;          // wrap changes in transactions
+  // A change was written through the binding since its last commit or roll back: a transaction is
+  // begun only while none is pending.
+  bool change_pending = false;
 
   // The screen's variables, in order: one that nothing reads, the current key number, the match
   // mode, the direction of the last list load (1 forward, 0 backward), the current-row counter.

@@ -8,7 +8,7 @@
 // Every operation returns 0 or a negative status (the RF_ constants); a failed operation has
 // already told the user why through the StoreUi (unless messages are off), so callers only test
 // the status. The layer owns the slots and its copies of each file's field and key tables; the
-// record buffers it is handed belong to the caller. Nothing here throws.
+// record buffers it is handed belong to the caller.
 //
 // States of a slot: free (in_use false; every field but in_use is meaningless), or open (in_use
 // true; fields and keys hold the file's tables, path the name it was opened under, current_key a

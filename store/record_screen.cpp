@@ -10,10 +10,6 @@
 namespace tarvelin {
 namespace {
 
-// A change was written since the last commit or roll back: a transaction is begun only while
-// nothing is pending. Shared by every bound screen, as the store's transaction is.
-bool change_pending = false;
-
 // The screen's variables the binding points at.
 int16_t& key_number_of(RecordBinding& b) { return *b.variables[1]; }
 int16_t& match_mode_of(RecordBinding& b) { return *b.variables[2]; }
@@ -218,14 +214,14 @@ int step_row(RecordBinding& b, RecordScreen& s, int operation, bool forward) {
 }
 
 void end_change(RecordBinding& b, int status) {
-  change_pending = true;
+  b.change_pending = true;
   if (b.transactions == 0) return;
   if (status == RF_OK) {
     commit_trans(b.file_handle);
   } else {
     rollback_trans(b.file_handle);
   }
-  change_pending = false;
+  b.change_pending = false;
 }
 
 }  // namespace
@@ -302,7 +298,7 @@ int record_change(RecordBinding& binding, RecordScreen& screen, int group, int o
     image->undo.reset();
     return locked;
   }
-  if (b.transactions != 0 && !change_pending) begin_trans(b.file_handle);
+  if (b.transactions != 0 && !b.change_pending) begin_trans(b.file_handle);
 
   for (;;) {
     last_key = keys::Enter;
@@ -319,7 +315,7 @@ int record_change(RecordBinding& binding, RecordScreen& screen, int group, int o
   unlock_rec(b.file_handle, b.record);
   if (b.transactions != 0) {
     commit_trans(b.file_handle);
-    change_pending = false;
+    b.change_pending = false;
   }
   // The undo copy holds the record as it is stored now: what was saved, or the old values.
   image->record = image->undo->record;

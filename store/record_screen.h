@@ -6,7 +6,7 @@
 // form-run handler. They reach the screen only through the binding's handlers and the screen's
 // variables the binding points at; messages and questions go through the toolkit's message box
 // and yes/no question. Every command answers a status (0, a record-file status, or
-// kNoPermission); nothing here throws.
+// kNoPermission).
 //
 // States of a RecordScreen: empty (no images; page and current null), or showing (page and
 // current point into images; current lies on the page, page + current row counter == current).

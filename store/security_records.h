@@ -14,7 +14,7 @@
 // record, the main binding (whose file handle is the database's, -1 while closed), its record
 // image, the record-current flag, the remembered settlement date and the database name. The main
 // screen's own services (running the file area's forms, showing a security) come in as function
-// pointers, so that nothing here depends on the screens. Nothing here throws.
+// pointers, so that nothing here depends on the screens.
 #pragma once
 
 #include <optional>

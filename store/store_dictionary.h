@@ -2,7 +2,7 @@
 // record types the store holds, their fields in record order and their keys. The keyed-store
 // driver reads it when it opens a database, lays out the store's tables after it and checks the
 // stored tables against it. This reader only parses and checks; it owns nothing outside the
-// values it returns and never throws. The file's format is described at the top of data/bond.dbd.
+// values it returns. The file's format is described at the top of data/bond.dbd.
 #pragma once
 
 #include <optional>

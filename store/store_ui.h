@@ -2,7 +2,7 @@
 // its drivers show their messages and end the run only through the StoreUi installed here. The
 // program routes show_message to its message box and end_run to its terminal-restoring exit;
 // tests install a recording fake. Without an installed StoreUi, messages go to standard error and
-// end_run exits the process. The installed object is borrowed, never owned; nothing here throws.
+// end_run exits the process. The installed object is borrowed, never owned.
 #pragma once
 
 #include <string_view>

@@ -14,16 +14,12 @@ target_link_libraries(help_compiler PRIVATE tarvelin_help_compiler tarvelin_pict
 set_target_properties(help_compiler PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 file(GLOB TARVELIN_HELP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/help/*.txt)
-if(TARVELIN_HELP_SOURCES)
-  set(TARVELIN_HELP_FILE ${TARVELIN_RUNTIME_DIR}/TARVELIN.HLP)
-  add_custom_command(
-    OUTPUT ${TARVELIN_HELP_FILE}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVELIN_RUNTIME_DIR}
-    COMMAND help_compiler --stats -o ${TARVELIN_HELP_FILE} ${TARVELIN_HELP_SOURCES}
-    DEPENDS help_compiler ${TARVELIN_HELP_SOURCES}
-    COMMENT "Compiling the help sources into TARVELIN.HLP"
-    VERBATIM)
-  add_custom_target(tarvelin_help_file ALL DEPENDS ${TARVELIN_HELP_FILE})
-else()
-  message(STATUS "No help sources in data/help/*.txt: TARVELIN.HLP is not built")
-endif()
+set(TARVELIN_HELP_FILE ${TARVELIN_RUNTIME_DIR}/TARVELIN.HLP)
+add_custom_command(
+  OUTPUT ${TARVELIN_HELP_FILE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVELIN_RUNTIME_DIR}
+  COMMAND help_compiler --stats -o ${TARVELIN_HELP_FILE} ${TARVELIN_HELP_SOURCES}
+  DEPENDS help_compiler ${TARVELIN_HELP_SOURCES}
+  COMMENT "Compiling the help sources into TARVELIN.HLP"
+  VERBATIM)
+add_custom_target(tarvelin_help_file ALL DEPENDS ${TARVELIN_HELP_FILE})

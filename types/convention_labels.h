@@ -2,7 +2,7 @@
 // coupon type, accounting basis, yield method (the main screen's long form and the types
 // screen's short form), rounding method, trade basis and par method. Each list holds one text
 // per code in code order, so it serves both as a choice list's items and as the label of a
-// stored code. Plain constant data; nothing here allocates, throws or reads outside a list.
+// stored code. Plain constant data; nothing here allocates or reads outside a list.
 #pragma once
 
 #include <span>

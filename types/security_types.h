@@ -3,8 +3,8 @@
 // the loader of the file BONDTYPE (15 rows of 52 bytes, no header; a row with codes out of range
 // keeps its built-in conventions) and the copying of a row's conventions into a SecurityRecord.
 // The program has one table, owned here and reached through security_types(); only load() writes
-// its rows. Every call returns a value; none throws, allocates on
-// the heap or reads outside the table, whatever the file or the record holds.
+// its rows. Every call returns a value; none allocates on the heap or reads outside the table,
+// whatever the file or the record holds.
 #pragma once
 
 #include <array>

@@ -1,7 +1,6 @@
 #include "types/types_fields.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "forms/choice_list.h"
@@ -18,8 +17,6 @@ namespace {
 // Price digits a dollar price may keep.
 constexpr int kFewestPriceDigits = 0;
 constexpr int kMostPriceDigits = 14;
-// Every field's text buffer holds 80 characters and a terminator.
-constexpr std::size_t kTextCapacity = 81;
 
 // One code column: its labels, the working row's code it edits and its choice list.
 struct CodeColumn {
@@ -40,20 +37,13 @@ constexpr CodeColumn kRound{rounding_method_labels, &SecurityType::roundmeth, "R
 
 int16_t& code_of(const CodeColumn& column) { return types_screen_state().row.*column.code; }
 
-// Writes at most the field's width of text into the field and clears the rest of its buffer.
-void set_text(FieldDescriptor& field, const char* text) {
-  const std::size_t n = strnlen(text, static_cast<std::size_t>(field.width));
-  std::memcpy(field.text, text, n);
-  std::memset(field.text + n, 0, kTextCapacity - n);
-}
-
 void show_label(FieldDescriptor& field, const CodeColumn& column) {
-  set_text(field, column.labels.label(code_of(column)));
+  set_field_text(field, column.labels.label(code_of(column)));
 }
 
 int choose_code(FieldDescriptor& field, const CodeColumn& column) {
   const int start = column.labels.start_index(code_of(column));
-  set_text(field, column.labels.texts[static_cast<std::size_t>(start)]);
+  set_field_text(field, column.labels.texts[static_cast<std::size_t>(start)]);
   show_field(field, field.edit_palette);
   const int chosen = choice_list(column.labels.texts, column.title, start, column.area, true, column.help);
   if (chosen >= 0) {
@@ -63,42 +53,23 @@ int choose_code(FieldDescriptor& field, const CodeColumn& column) {
   return last_key;
 }
 
-constexpr FieldDescriptor column_field(int16_t column, int16_t width, const char* picture,
-                                       int16_t kind, int16_t help) {
-  FieldDescriptor d;
-  d.row = 6;
-  d.column = column;
-  d.picture = picture;
-  d.help = help;
-  d.width = width;
-  d.kind = kind;
-  return d;
-}
-
-constexpr FieldDescriptor with_hooks(FieldDescriptor d, int (*input)(FieldDescriptor&),
-                                     int (*validate)(FieldDescriptor&),
-                                     void (*after_edit)(FieldDescriptor&)) {
-  d.input = input;
-  d.validate = validate;
-  d.after_edit = after_edit;
-  return d;
-}
-
+// The table's first row; the form driver adds the row of the table.
+constexpr int kFirstRow = 6;
 constexpr const char* kNamePicture = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";  // 40
 
 const FieldDescriptor kFields[kTypesFieldCount + 2] = {
     {},
-    with_hooks(column_field(1, 40, kNamePicture, KIND_TEXT, 1601), edit_type_name, nullptr, nullptr),
-    with_hooks(column_field(42, 7, "xxxxxxx", KIND_TEXT, 1602), coupon_choice, nullptr,
-               show_coupon_label),
-    with_hooks(column_field(50, 7, "xxxxxxx", KIND_TEXT, 1603), basis_choice, nullptr,
-               show_basis_label),
-    with_hooks(column_field(58, 10, "xxxxxxxxxx", KIND_TEXT, 1604), method_choice, nullptr,
-               show_method_label),
-    with_hooks(column_field(70, 2, "z9", KIND_NUMERIC, 1605), edit_price_digits, check_price_digits,
-               nullptr),
-    with_hooks(column_field(75, 5, "xxxxx", KIND_TEXT, 1606), round_choice, nullptr,
-               show_round_label),
+    field_descriptor(kFirstRow, 1, kNamePicture, 40, KIND_TEXT, 1601, {.input = edit_type_name}),
+    field_descriptor(kFirstRow, 42, "xxxxxxx", 7, KIND_TEXT, 1602,
+                     {.input = coupon_choice, .after_edit = show_coupon_label}),
+    field_descriptor(kFirstRow, 50, "xxxxxxx", 7, KIND_TEXT, 1603,
+                     {.input = basis_choice, .after_edit = show_basis_label}),
+    field_descriptor(kFirstRow, 58, "xxxxxxxxxx", 10, KIND_TEXT, 1604,
+                     {.input = method_choice, .after_edit = show_method_label}),
+    field_descriptor(kFirstRow, 70, "z9", 2, KIND_NUMERIC, 1605,
+                     {.input = edit_price_digits, .validate = check_price_digits}),
+    field_descriptor(kFirstRow, 75, "xxxxx", 5, KIND_TEXT, 1606,
+                     {.input = round_choice, .after_edit = show_round_label}),
     {},
 };
 
@@ -119,8 +90,7 @@ void show_round_label(FieldDescriptor& field) { show_label(field, kRound); }
 int check_price_digits(FieldDescriptor& field) {
   const int operation = types_screen_state().services.form_operation();
   if (operation == OP_SHOW || operation == OP_CLEAR) return 1;
-  const std::string text(field.text, strnlen(field.text, static_cast<std::size_t>(field.width)));
-  const long digits = std::strtol(text.c_str(), nullptr, 10);
+  const long digits = std::strtol(field_text(field).c_str(), nullptr, 10);
   if (digits >= kFewestPriceDigits && digits <= kMostPriceDigits) return 1;
   message_box("Price Digits must be between\n%d and %d, inclusive.", kFewestPriceDigits,
               kMostPriceDigits);

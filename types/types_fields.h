@@ -4,7 +4,7 @@
 // digits are typed into the working type row's fields; the four codes are chosen from lists, their
 // hooks reading and writing the code in the working row and showing its label. The descriptors
 // are constant data; the hooks work on types_screen_state().row and the field copy they are given,
-// return as the descriptor's hook types say (field.h) and never throw.
+// return as the descriptor's hook types say (field.h).
 #pragma once
 
 #include "forms/field.h"

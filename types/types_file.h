@@ -3,8 +3,7 @@
 // the 40-character name), the opening of BONDTYPE as a flat file of 52-byte records for reading
 // and writing, and the message that names the rows a load of the table refused. Opening tells
 // the user why it failed, with the file's full path, and answers the layer's handle or a
-// failure; the caller closes the handle with close_file. The tables are constant data; nothing
-// here throws.
+// failure; the caller closes the handle with close_file. The tables are constant data.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // not set. The types screen makes the copy from the installed table for the first change, and
 // from then on the program reads the copy instead of the installed table. A copy that cannot be
 // read or is damaged (anything but a file of exactly the fifteen rows) is reported, and the
-// installed table is read instead. Nothing here throws; messages go through the message boxes.
+// installed table is read instead. Messages go through the message boxes.
 #pragma once
 
 #include <string>

@@ -19,7 +19,6 @@ namespace tarvelin {
 namespace {
 
 constexpr int kScreenHelp = 1105;
-constexpr int16_t kAllPermissions = 2047;
 constexpr int16_t kLockRetries = 50;
 constexpr int16_t kTableListMode = 2;  // the list reads up to the read limit, the page shows 15
 // The line below the table that names the file the changes are saved in.
@@ -158,23 +157,14 @@ void init_types_screen(const TypesScreenServices& services, TypesLocation locati
   s.variables[3] = 1;
   s.variables[4] = 0;
 
-  RecordBinding& b = s.binding;
-  init_binding(b);
-  b.form_driver = types_form_driver;
-  b.add_handler = add_record;
-  b.save_changes_handler = save_type_row;
-  b.form_run_handler = types_form_run;
-  b.fields = kSecurityTypeFields;
-  b.permissions = kAllPermissions;
-  b.lock_retries = kLockRetries;
-  b.file_handle = -1;
-  b.list_mode = kTableListMode;
-  b.rows_per_page = kTypesRowsPerPage;
-  b.record_length = static_cast<int16_t>(sizeof(SecurityType));
-  b.start_command = static_cast<int16_t>(keys::Home);
-  b.key_number = kSecurityTypeNameKey;
-  for (int i = 0; i < 5; ++i) b.variables[i] = &s.variables[i];
-  b.record = reinterpret_cast<unsigned char*>(&s.row);
+  int16_t* v = s.variables;
+  s.binding = RecordBinding{
+      .form_driver = types_form_driver, .add_handler = add_record, .save_changes_handler = save_type_row,
+      .form_run_handler = types_form_run, .fields = kSecurityTypeFields, .permissions = kAllPermissions,
+      .lock_retries = kLockRetries, .file_handle = -1, .list_mode = kTableListMode,
+      .rows_per_page = kTypesRowsPerPage, .record_length = sizeof(SecurityType), .start_command = keys::Home,
+      .key_number = kSecurityTypeNameKey, .variables = {&v[0], &v[1], &v[2], &v[3], &v[4]},
+      .record = reinterpret_cast<unsigned char*>(&s.row)};
 }
 
 void paint_types_screen() {

@@ -5,8 +5,7 @@
 // record buffer), the screen's record-store binding with its five variables, and the list of
 // record images. It reaches the form driver above it only through the binding's form driver and
 // through the services start-up hands in (TypesScreenServices). The file it changes is BONDTYPE
-// beside the program or the user's own copy (types_location.h); row 22 says which. Nothing here
-// throws.
+// beside the program or the user's own copy (types_location.h); row 22 says which.
 //
 // States: closed (the binding's file handle is -1, the list empty) from start-up and between
 // visits; open while types_screen runs (the handle is BONDTYPE's, the working row holds the
@@ -74,8 +73,9 @@ TypesScreenState& types_screen_state();
 // screen's own, which keeps a text typed before Esc in the row; see edit_type_name), the record
 // screen operations' add handler and save-changes handler (after whose first saved change the
 // visit's copy becomes the user's own, keep_types_edit), types_form_run, the row dictionary,
-// permissions 2047, lock retries 50, list mode 2, 15 rows per page, record length 52, starting
-// command Home, key number 1 and the working row as record buffer; the file stays closed.
+// every permission (kAllPermissions), lock retries 50, list mode 2, 15 rows per page, record
+// length 52, starting command Home, key number 1 and the working row as record buffer; the file
+// stays closed.
 // Requires: every service is set.
 void init_types_screen(const TypesScreenServices& services, TypesLocation location);
 

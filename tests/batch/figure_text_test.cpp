@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/extension_amounts.h"
 #include "engine/result_items.h"
 #include "forms/field.h"
 #include "forms/picture.h"
@@ -25,7 +26,7 @@ namespace {
 
 // The cells the screen paints for a value, as the results area and the extension area write it.
 std::string screen_cells(double value, const char* picture, ValueForm form) {
-  char text[81] = {};
+  char text[kFieldTextCapacity] = {};
   const int width = static_cast<int>(std::strlen(picture));
   if (form == ValueForm::TEN_DECIMALS) {
     std::snprintf(text, sizeof text, "%.10lf", value);
@@ -49,7 +50,7 @@ struct Shown {
 };
 
 std::vector<Shown> every_figure_form() {
-  std::vector<Shown> forms = {{"$z,zzz,zzz,zz9.99", ValueForm::PICTURE_DECIMALS}};
+  std::vector<Shown> forms = {{kExtensionAmountPicture, ValueForm::PICTURE_DECIMALS}};
   for (int n = 1; n <= kResultItemCount; ++n) {
     const ResultItemDef& def = result_item(n);
     if (def.form == ValueForm::TEN_DECIMALS || def.form == ValueForm::PICTURE_DECIMALS)

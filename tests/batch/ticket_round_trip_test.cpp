@@ -18,6 +18,7 @@
 #include "batch/csv_reader.h"
 #include "batch/output_row.h"
 #include "engine/result_items.h"
+#include "store/day_number.h"
 #include "tests/screens/calculator_fixture.h"
 
 namespace tarvelin {
@@ -63,7 +64,7 @@ class TicketRoundTrip : public CalculatorTest {
     std::rewind(in);
     batch::RunSettings settings;
     settings.types = &security_types();
-    settings.window_start = run_state().date_window_start;
+    settings.window_start = stored_date_window();
     batch::RunTally tally;
     EXPECT_EQ(batch::run_csv(in, "ticket", out, errors, settings, tally), batch::kExitAllPriced);
     std::rewind(out);

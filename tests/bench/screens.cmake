@@ -1,18 +1,12 @@
 # The calculator's start-up to its first complete paint; measure_terminal.py measures the
 # running program's bytes to the terminal and its peak memory through a pseudo-terminal.
-if(TARVELIN_BENCH)
-  tarvelin_add_bench(screens_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/screens_bench.cpp
-                     LIBS tarvelin_screens)
-  target_compile_definitions(screens_bench PRIVATE
-    TARVELIN_BENCH_RUNTIME_DIR="${TARVELIN_RUNTIME_DIR}")
-endif()
+tarvelin_add_bench(screens_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/screens_bench.cpp
+                   LIBS tarvelin_screens RUNTIME_DIR)
 
 # The program on a pseudo-terminal as a Google Benchmark: time to the first paint, bytes written
 # for a digit and for a Calculate of a coupon bond, peak memory.
-if(TARGET tarvelin)
-  tarvelin_add_bench(terminal_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/terminal_bench.cpp LIBS util)
-  if(TARGET terminal_bench)
-    target_compile_definitions(terminal_bench PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>")
-    add_dependencies(terminal_bench tarvelin)
-  endif()
+tarvelin_add_bench(terminal_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/terminal_bench.cpp LIBS util)
+if(TARGET terminal_bench)
+  target_compile_definitions(terminal_bench PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>")
+  add_dependencies(terminal_bench tarvelin)
 endif()

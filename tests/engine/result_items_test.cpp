@@ -134,9 +134,9 @@ TEST(ResultLayouts, CallableBondAtAYieldShowsTheLowerPrice) {
   };
   expect_cells(run, rows, "callable");
   EXPECT_STREQ(find_cell(run, ITEM_TO_CALL_TEXT)->text, "TO CALL:");
-  EXPECT_EQ(find_cell(run, ITEM_TO_CALL_TEXT)->palette, kTextPalette);
+  EXPECT_EQ(find_cell(run, ITEM_TO_CALL_TEXT)->role, CellRole::TEXT);
   EXPECT_STREQ(find_cell(run, ITEM_TO_MATURITY_TEXT)->text, "TO MATURITY:");
-  EXPECT_EQ(find_cell(run, ITEM_PRICE_32NDS)->palette, kValuePalette);
+  EXPECT_EQ(find_cell(run, ITEM_PRICE_32NDS)->role, CellRole::VALUE);
   EXPECT_STREQ(item_text(items, ITEM_REDEMPTION_CASE), "TOCALL");
 }
 
@@ -252,7 +252,7 @@ TEST(ResultRuns, WhenIssuedSettlement) {
   EXPECT_STREQ(c->text, "WHEN ISSUED SETTLEMENT");
   EXPECT_EQ(c->value_row, 12);
   EXPECT_EQ(c->value_col, 30);
-  EXPECT_EQ(c->palette, kTextPalette);
+  EXPECT_EQ(c->role, CellRole::TEXT);
 }
 
 TEST(ResultLayouts, EveryRowNamesAnItemOfTheTable) {

@@ -117,18 +117,26 @@ TEST(SinglePaymentYield, SimpleWithinAHalfYear) {
 TEST(TotalReturnYield, CouponRateWhenReinvestedAtTheCoupon) {
   // Bought at 100 without accrued interest, reinvested at the coupon: FV = 100 (1 + c)^N.
   const double c = 0.035;
-  EXPECT_NEAR(total_return_yield(100, 0, 100, 0, c, c, 0, 0, 20, 1, 0, 1, 180, 360, 2), 7, 1e-10);
+  EXPECT_NEAR(total_return_yield({.P = 100, .AI = 0, .RV = 100, .c = c, .r = c, .tc = 0, .tg = 0, .N = 20,
+                                  .TF = 1, .FC = 1, .LF = 0, .LC = 0, .D = 180, .B = 360, .f = 2}),
+              7, 1e-10);
   // Without reinvestment and taxes the solved yield is the coupon rate too.
-  EXPECT_NEAR(total_return_yield(100, 0, 100, 0, c, 0, 0, 0, 20, 1, 0, 1, 180, 360, 2), 7, 1e-6);
+  EXPECT_NEAR(total_return_yield({.P = 100, .AI = 0, .RV = 100, .c = c, .r = 0, .tc = 0, .tg = 0, .N = 20,
+                                  .TF = 1, .FC = 1, .LF = 0, .LC = 0, .D = 180, .B = 360, .f = 2}),
+              7, 1e-6);
 }
 
 TEST(TotalReturnYield, OneCouponLeft) {
   // N = 1 without a last coupon: the simple after-tax yield on the first coupon.
-  const double simple = total_return_yield(99, 1, 100, 0, 0.03, 0, 0.2, 0.3, 1, 0.5, 0, 1, 90, 360, 2);
+  const double simple = total_return_yield({.P = 99, .AI = 1, .RV = 100, .c = 0.03, .r = 0, .tc = 0.3,
+                                            .tg = 0.2, .N = 1, .TF = 0.5, .FC = 1, .LF = 0, .LC = 0,
+                                            .D = 90, .B = 360, .f = 2});
   EXPECT_NEAR(simple, after_tax_simple_yield(99, 1, 100, 3, 0.2, 0.3, 90, 360), 1e-12);
   EXPECT_NEAR(simple, ((0.7 * 2) + 0.8 * 1) * 360 * 100 / (100 * 90.0), 1e-12);
   // With a last coupon LC it compounds instead.
-  const double compounded = total_return_yield(99, 1, 100, 1.5, 0.03, 0, 0.2, 0.3, 1, 0.5, 0.5, 1, 90, 360, 2);
+  const double compounded = total_return_yield({.P = 99, .AI = 1, .RV = 100, .c = 0.03, .r = 0, .tc = 0.3,
+                                                .tg = 0.2, .N = 1, .TF = 0.5, .FC = 1, .LF = 0.5, .LC = 1.5,
+                                                .D = 90, .B = 360, .f = 2});
   EXPECT_NE(compounded, after_tax_simple_yield(99, 1, 100, 1.5, 0.2, 0.3, 90, 360));
   EXPECT_GT(compounded, 0);
   EXPECT_EQ(after_tax_simple_yield(0, 0, 100, 3, 0, 0, 90, 360), 0);

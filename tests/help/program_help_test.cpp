@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "store/day_number.h"
 #include "tests/help/help_fixture.h"
 #include "tests/screens/calculator_fixture.h"
 
@@ -165,7 +166,7 @@ TEST_F(ProgramHelpTest, YieldMethodShowsItsOwnTopic) {
 TEST_F(ProgramHelpTest, TheDatesTopicShowsTheWindowInForce) {
   console.keys({'1', F1, 't', Enter, Esc});  // help on the Settlement Date; "Typing dates"
   run_and_exit();
-  const int first = run_state().date_window_start;
+  const int first = stored_date_window();
   const std::string window = std::to_string(first) + " to " + std::to_string(first + 99);
   const Snapshot* dates = viewer_on("Typing dates");
   ASSERT_NE(dates, nullptr);

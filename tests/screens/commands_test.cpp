@@ -31,16 +31,16 @@ TEST_F(CalculatorTest, KeyBarsByFormAndStoredSecurity) {
       {14, false, sub_form_bar}, {11, false, load_bar},
   };
   for (const Case& c : cases) {
-    draw_key_bar(4, false);  // a known bar first
-    draw_key_bar(c.form, c.record_current);
+    draw_key_bar(FORM_MAIN_PERIODIC, false);  // a known bar first
+    draw_key_bar(static_cast<FormNumber>(c.form), c.record_current);
     refresh_w();
     EXPECT_EQ(console.row_text(24).substr(0, c.bar.size()), c.bar)
         << "form " << c.form << (c.record_current ? " with" : " without") << " a stored security";
   }
   // The refresh forms leave the bar as it was.
   for (int form : {10, 13}) {
-    draw_key_bar(11, false);
-    draw_key_bar(form, false);
+    draw_key_bar(FORM_LOAD_DATABASE, false);
+    draw_key_bar(static_cast<FormNumber>(form), false);
     refresh_w();
     EXPECT_EQ(console.row_text(24).substr(0, load_bar.size()), load_bar) << "form " << form;
   }

@@ -56,9 +56,9 @@ TEST(ExtensionAmounts, FollowCouponTypeAndParMethod) {
 
 // The areas' fields are bound to the record fields of these names.
 TEST(ExtensionAmounts, AreaFieldsNameTheirRecordFields) {
-  EXPECT_STREQ(kSecurityFields[kParamtField].name, "paramt");
-  EXPECT_STREQ(kSecurityFields[kHorizonField].name, "horizon");
-  EXPECT_STREQ(kSecurityFields[kHrznvalueField].name, "hrznvalue");
+  EXPECT_STREQ(kSecurityFields[SF_PARAMT].name, "paramt");
+  EXPECT_STREQ(kSecurityFields[SF_HORIZON].name, "horizon");
+  EXPECT_STREQ(kSecurityFields[SF_HRZNVALUE].name, "hrznvalue");
 }
 
 class ExtensionAreaTest : public CalculatorTest {

@@ -33,7 +33,7 @@ class CursorMoveTest : public CalculatorTest {
 };
 
 TEST_F(CursorMoveTest, KeysMoveTheCursorOverFormFour) {
-  select_form(4);
+  select_form(FORM_MAIN_PERIODIC);
   const MoveCase cases[] = {
       // Enter and Down walk the list; past the last field the form wraps (run_form).
       {"Enter to the next field", keys::Enter, 1, 2},
@@ -68,16 +68,16 @@ TEST_F(CursorMoveTest, KeysMoveTheCursorOverFormFour) {
 TEST_F(CursorMoveTest, AStoredSecurityMovesTheBrowseKeysToItsFirstField) {
   RunState& state = run_state();
   state.record_current = true;
-  select_form(4);
+  select_form(FORM_MAIN_PERIODIC);
   EXPECT_EQ(move(keys::PgUp, 9), 2) << "no settlement date typed: to the Settlement Date";
   state.remembered_settle = "010292";
   EXPECT_EQ(move(keys::CtrlHome, 9), 5) << "with a remembered date: to the trade value";
-  select_form(2);
+  select_form(FORM_MAIN_DISCOUNT);
   EXPECT_EQ(move(keys::F4, 7), 4) << "the trade value is field 4 of the discount form";
 }
 
 TEST_F(CursorMoveTest, MouseReleaseGoesToTheFieldUnderTheMouse) {
-  select_form(4);
+  select_form(FORM_MAIN_PERIODIC);
   // Row 7, column 36 lies inside the trade basis field (7,34), ten cells wide.
   EXPECT_TRUE(form_field_at(7, 36));
   EXPECT_EQ(move(keys::MRelease, 2), 6);
@@ -85,27 +85,27 @@ TEST_F(CursorMoveTest, MouseReleaseGoesToTheFieldUnderTheMouse) {
   EXPECT_TRUE(form_field_at(7, 32));
   EXPECT_FALSE(form_field_at(7, 33));
   // Coupons Per Year of the discount form has no editor: a click there is no hit.
-  select_form(2);
+  select_form(FORM_MAIN_DISCOUNT);
   EXPECT_FALSE(form_field_at(11, 66));
 }
 
 TEST_F(CursorMoveTest, AReleaseMovesOnlyToTheFieldItsOwnHitFound) {
-  select_form(4);
+  select_form(FORM_MAIN_PERIODIC);
   ASSERT_TRUE(form_field_at(7, 36));
   EXPECT_EQ(move(keys::MRelease, 2), 6);
   EXPECT_EQ(move(keys::MRelease, 2), 2) << "a later release without a hit, as a list's, stays";
   // A hit on the main form's Tax Rate (Gain), field 14, then the four-field horizon form: a
   // release that ends a field there must not send the cursor to a field the form does not have.
   ASSERT_TRUE(form_field_at(8, 66));
-  register_horizon_form();
-  select_form(8);
+  register_horizon_area();
+  select_form(FORM_HORIZON);
   EXPECT_EQ(move(keys::MRelease, 3), 3);
   // Coupons Per Year of form 3 is shown only, and the key that reached it ends it again: a
   // release that reached it moves on, and a hit noted on form 4's twelfth field (Call Price)
   // does not lead back to it.
-  select_form(4);
+  select_form(FORM_MAIN_PERIODIC);
   ASSERT_TRUE(form_field_at(6, 66));
-  select_form(3);
+  select_form(FORM_MAIN_AT_MATURITY);
   EXPECT_EQ(move(keys::MRelease, 12), FIELD_PAST_END);
   EXPECT_EQ(move(keys::MRelease, 12), FIELD_PAST_END);
 }

@@ -110,7 +110,7 @@ TEST_F(CalculatorTest, TradeBasisSwitchesWithTheCouponType) {
     security_types().apply_type(c.from_type, record());
     record().tradebasis = c.from_basis;
     record().tradevalue = 99;
-    select_form(1);
+    select_form(FORM_MAIN);
     console.keys({c.key, keys::Enter});  // the list opens at once on the chosen type
     run_and_exit();
     EXPECT_EQ(record().sectype, c.to_type);
@@ -143,7 +143,7 @@ TEST_F(CalculatorTest, TradeBasisListHighlightsByTheTradeValue) {
     security_types().apply_type(c.type, record());
     record().tradevalue = c.value;
     record().tradebasis = c.basis;
-    select_form(1);
+    select_form(FORM_MAIN);
     const int trade_basis_field = c.type == 0 ? 5 : 6;
     // The type list takes the same type; then Enter over the fields up to the trade basis.
     console.keys({keys::Enter});

@@ -105,7 +105,7 @@ TEST_F(StartUpTest, PaintsTheMainScreenWithNothingChosen) {
   EXPECT_EQ(state.main_binding.confirm, 0);
   // Two-digit years are read in the hundred years that start fifty years before today, on the
   // screen and in the database alike.
-  EXPECT_EQ(stored_date_window(), state.date_window_start);
+  EXPECT_EQ(stored_date_window(), two_digit_year_window_start());
   // Labels in palette 5, the title in palette 7, empty fields as "_" in palette 1.
   struct Cell {
     int row, column;

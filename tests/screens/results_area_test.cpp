@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/keys.h"
+#include "forms/palette.h"
 #include "forms/window.h"
 #include "tests/screens/results_fixture.h"
 
@@ -42,9 +43,9 @@ class CalculateTest : public ResultsScreenTest {
   }
 };
 
-constexpr int L = 4;  // result labels
-constexpr int V = 9;  // result values
-constexpr int T = 7;  // result texts
+constexpr int L = PAL_DATA_LABEL;  // result labels
+constexpr int V = PAL_RESULT;      // result values
+constexpr int T = PAL_TITLE;       // result texts
 
 // The worked examples of the discount and interest-at-maturity layouts. The bill: DSM = DSR = 91,
 // B = 360; 98.9888889 = 100 - 4 × 91 / 360, and .9888889 × 32 = 31.64; the bond equivalent
@@ -259,11 +260,11 @@ TEST_F(CalculateTest, FailedCheckStopsAfterClearing) {
 TEST_F(CalculateTest, ValuesWiderThanTheirFieldShowTheOverflowMark) {
   ResultRun run;
   run.count = 3;
-  run.cells[0] = ResultCell{ITEM_YIELD, "Yield:", 18, 1, 18, 9, "-zzz9.999%", 10, KIND_NUMERIC, V,
+  run.cells[0] = ResultCell{ITEM_YIELD, "Yield:", 18, 1, 18, 9, "-zzz9.999%", 10, KIND_NUMERIC, CellRole::VALUE,
                             ValueForm::TEN_DECIMALS, 10041.882, nullptr};
-  run.cells[1] = ResultCell{ITEM_PRICE_32NDS, nullptr, 0, 0, 16, 28, "xxxxxxxxxxxxx", 13, KIND_TEXT, V,
+  run.cells[1] = ResultCell{ITEM_PRICE_32NDS, nullptr, 0, 0, 16, 28, "xxxxxxxxxxxxx", 13, KIND_TEXT, CellRole::VALUE,
                             ValueForm::TEXT, 0, "(-14.27 32nds)"};
-  run.cells[2] = ResultCell{ITEM_FV_PER_MM, nullptr, 0, 0, 22, 64, "zzz,zzz,zz9.99", 14, KIND_NUMERIC, V,
+  run.cells[2] = ResultCell{ITEM_FV_PER_MM, nullptr, 0, 0, 22, 64, "zzz,zzz,zz9.99", 14, KIND_NUMERIC, CellRole::VALUE,
                             ValueForm::PICTURE_DECIMALS, 1.5e9, nullptr};
   paint_results(run);
   expect({{18, 1, "Yield:", L}, {18, 9, "**********", V}, {16, 28, "*************", V},

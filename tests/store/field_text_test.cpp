@@ -66,7 +66,7 @@ class FieldTextTest : public ::testing::Test {
 
   Sample sample{};
   RecordBinding binding{};
-  char text[81];
+  char text[kFieldTextCapacity];
 };
 
 TEST_F(FieldTextTest, NumbersBecomeTextAndBack) {

@@ -38,9 +38,11 @@ int counted_close(int) {
 }
 
 constexpr RecordDriver kScripted = {
-    ok_start, scripted_open, counted_close, ok_record, ok, scripted_read, scripted_read,
-    scripted_read, scripted_read, scripted_read, scripted_read, ok_record, ok_record, ok,
-    ok_login, nullptr, ok, ok, ok, ok_record, nullptr,
+    .start = ok_start, .open = scripted_open, .close = counted_close, .add = ok_record,
+    .delete_current = ok, .find = scripted_read, .first = scripted_read, .last = scripted_read,
+    .lock = scripted_read, .next = scripted_read, .previous = scripted_read, .unlock = ok_record,
+    .update = ok_record, .commit = ok, .login = ok_login, .unused = nullptr, .rollback = ok,
+    .begin = ok, .key_changed = ok, .step_back = ok_record, .before_open = nullptr,
 };
 constexpr int kScriptedDriver = 3;
 
