@@ -26,7 +26,7 @@ namespace tarvelin {
 // Limits of the session, in milliseconds; the connect timeout in seconds as libpq takes it.
 inline constexpr int kConnectTimeoutSeconds = 10;
 inline constexpr int kStatementTimeoutMs = 10000;
-inline constexpr int kLockTimeoutMs = 2000;
+inline constexpr int kLockTimeoutMs = 200;
 inline constexpr int kIdleInTransactionTimeoutMs = 60000;
 // How long the program waits for an answer before it gives the connection up as lost.
 inline constexpr int kAnswerWaitMs = kStatementTimeoutMs + 5000;

@@ -9,8 +9,10 @@ namespace {
 // The comment that marks the schema as a security database's.
 constexpr const char* kStoreMark = "TARVELIN security database";
 
-// The key of the lock the programs take while one of them makes tables ("TRV1").
+// The key of the lock the programs take while one of them makes tables ("TRV1"), and how long
+// another waits for it.
 constexpr const char* kCreationLock = "1414681137";
+constexpr const char* kCreationLockTimeoutMs = "5000";
 
 // Everything the schema holds, one line per thing, in the words the check uses: its tables,
 // their columns and constraints, and anything else (indexes other than primary keys, sequences
@@ -105,7 +107,7 @@ bool read_lines(PgConnection& connection, std::set<std::string>& lines, PgFailur
 // The schema's comment, or nothing when there is no schema: false in exists then.
 bool read_mark(PgConnection& connection, bool& exists, std::string& mark, PgFailure& failure) {
   PgResult result = connection.run(
-      "SELECT pg_catalog.coalesce(pg_catalog.obj_description(oid, 'pg_namespace'), '') "
+      "SELECT COALESCE(pg_catalog.obj_description(oid, 'pg_namespace'), '') "
       "FROM pg_catalog.pg_namespace WHERE nspname = $1",
       {pg_text(kStoreSchema)}, failure);
   if (!result) return false;
@@ -203,7 +205,10 @@ bool check_store_schema(PgConnection& connection, const StoreDictionary& diction
 
 bool create_store_tables(PgConnection& connection, const StoreDictionary& dictionary,
                          const DictionaryRecord& record, SchemaVerdict& verdict, PgFailure& failure) {
-  if (!connection.run_plain(std::string("BEGIN; SELECT pg_catalog.pg_advisory_xact_lock(") + kCreationLock + ")",
+  // Another program making the tables holds the lock for as long as that takes: longer than a
+  // record is ever held.
+  if (!connection.run_plain(std::string("BEGIN; SET LOCAL lock_timeout = ") + kCreationLockTimeoutMs +
+                                "; SELECT pg_catalog.pg_advisory_xact_lock(" + kCreationLock + ")",
                             failure)) {
     return false;
   }
