@@ -18,15 +18,18 @@ namespace {
 // The types' numbers (the server's pg_type.oid), fixed for every server.
 constexpr Oid kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701;
 
-// The session's limits and the names it finds: set on every new connection.
-std::string session_settings() {
-  return "SET statement_timeout = " + std::to_string(kStatementTimeoutMs) +
-         "; SET lock_timeout = " + std::to_string(kLockTimeoutMs) +
-         "; SET idle_in_transaction_session_timeout = " + std::to_string(kIdleInTransactionTimeoutMs) +
-         // Only the catalog's own functions and operators are ever found by name; the store's
-         // tables are always named with their schema.
-         "; SET search_path = ''; SET client_min_messages = warning";
+// The session's limits, given as the server's options at the connection (the connection string
+// may set its own).
+std::string session_limits() {
+  return "-c statement_timeout=" + std::to_string(kStatementTimeoutMs) + " -c lock_timeout=" +
+         std::to_string(kLockTimeoutMs) + " -c idle_in_transaction_session_timeout=" +
+         std::to_string(kIdleInTransactionTimeoutMs);
 }
+
+// Set on every new connection whatever the connection string says: only the catalog's own
+// functions and operators are ever found by name, and the store's tables are always named with
+// their schema.
+constexpr const char* kSessionSettings = "SET search_path = ''; SET client_min_messages = warning";
 
 template <typename T>
 PgParam big_endian(Oid type, T value) {
@@ -140,10 +143,12 @@ std::unique_ptr<PgConnection> PgConnection::connect(const std::string& conninfo,
   // string itself is read by libpq as a database name that is a connection string.
   const std::string connect_timeout = std::to_string(kConnectTimeoutSeconds);
   const std::string user_timeout = std::to_string(kAnswerWaitMs);
-  const char* keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
-                            "keepalives_count", "tcp_user_timeout", "application_name", "dbname", nullptr};
+  const std::string limits = session_limits();
+  const char* keywords[] = {"connect_timeout", "keepalives",       "keepalives_idle",  "keepalives_interval",
+                            "keepalives_count", "tcp_user_timeout", "application_name", "options",
+                            "dbname",          nullptr};
   const char* values[] = {connect_timeout.c_str(), "1", "10", "5", "3", user_timeout.c_str(), "tarvelin",
-                          conninfo.c_str(), nullptr};
+                          limits.c_str(), conninfo.c_str(), nullptr};
   PGconn* conn = PQconnectdbParams(keywords, values, 1);
   if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
     failure = pg_failure(nullptr, conn);
@@ -153,7 +158,7 @@ std::unique_ptr<PgConnection> PgConnection::connect(const std::string& conninfo,
   }
   PQsetNoticeProcessor(conn, ignore_notice, nullptr);
   std::unique_ptr<PgConnection> connection(new PgConnection(conn, conninfo));
-  if (PQsetnonblocking(conn, 1) != 0 || !connection->run_plain(session_settings(), failure)) return nullptr;
+  if (PQsetnonblocking(conn, 1) != 0 || !connection->run_plain(kSessionSettings, failure)) return nullptr;
   return connection;
 }
 
@@ -208,8 +213,13 @@ PgResult PgConnection::wait_for_result(PgFailure& failure) {
     }
   }
   PgResult kept;
-  bool failed = flushed != 0;
-  while (!failed) {
+  bool failed = false;
+  if (flushed != 0) {
+    failure = pg_failure(nullptr, conn_);
+    failed = true;
+  }
+  // Every result up to the end is read, so that the connection is free for the next statement.
+  while (PQstatus(conn_) != CONNECTION_BAD) {
     while (PQisBusy(conn_)) {
       if (!wait(false, deadline)) {
         fail_lost("no answer from the server for " + std::to_string(kAnswerWaitMs / 1000) + " seconds", failure);
@@ -224,10 +234,9 @@ PgResult PgConnection::wait_for_result(PgFailure& failure) {
       if (!failed) failure = pg_failure(result.get(), conn_);
       failed = true;
       kept.reset();
-      continue;  // the rest of the results are read and dropped
+    } else if (!failed) {
+      kept = std::move(result);
     }
-    if (!failed) kept = std::move(result);
-    if (PQstatus(conn_) == CONNECTION_BAD) break;
   }
   if (PQstatus(conn_) == CONNECTION_BAD) {
     if (!failed) failure = pg_failure(nullptr, conn_);

@@ -1,8 +1,9 @@
 // One connection to a PostgreSQL server through libpq, for the PostgreSQL back end. Every call is
 // bounded in time: the connection is made within its connect timeout, with TCP keepalives; the
 // session cancels any statement after its statement timeout and any wait for a lock after its
-// lock timeout; and the program waits for no answer longer than a while beyond those, after which
-// the connection counts as lost. A lost connection is made again by the next call outside a
+// lock timeout (defaults below, which the connection string may change, as libpq's connect_timeout
+// or the server's options "-c lock_timeout=..."); and the program waits for no answer longer than
+// kAnswerWaitMs, after which the connection counts as lost. A lost connection is made again by the next call outside a
 // transaction. Every value goes to the server as a parameter of a prepared statement, in libpq's
 // binary format; statements hold no values. The password, if any, comes only from libpq's own
 // means (the connection string, PGPASSWORD, ~/.pgpass, a service file): it is never asked for,

@@ -15,18 +15,22 @@ constexpr const char* kCreationLock = "1414681137";
 constexpr const char* kCreationLockTimeoutMs = "5000";
 
 // Everything the schema holds, one line per thing, in the words the check uses: its tables,
-// their columns and constraints, and anything else (indexes other than primary keys, sequences
-// other than identities, other relations, triggers, rules, row policies, inheritance, functions
-// and types of its own). $1 is the schema's name.
+// their columns and constraints, and anything else (tables that are not logged or have row
+// security, indexes other than primary keys, sequences other than identities, other relations,
+// triggers, rules, row policies, inheritance, functions and types of its own; a table's own row
+// type and any array type are the server's). $1 is the schema's name.
 constexpr const char* kSchemaContents = R"SQL(
 WITH s AS (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = $1),
      t AS (SELECT c.oid, c.relname FROM pg_catalog.pg_class c, s WHERE c.relnamespace = s.oid AND c.relkind = 'r')
 SELECT CASE c.relkind WHEN 'r' THEN 'table ' WHEN 'v' THEN 'view ' WHEN 'm' THEN 'materialized view '
          WHEN 'p' THEN 'partitioned table ' WHEN 'f' THEN 'foreign table ' WHEN 'c' THEN 'type '
          ELSE 'relation ' END || c.relname
-       || CASE WHEN c.relpersistence <> 'p' THEN ' (not logged)' ELSE '' END
-       || CASE WHEN c.relrowsecurity OR c.relforcerowsecurity THEN ' with row security' ELSE '' END
   FROM pg_catalog.pg_class c, s WHERE c.relnamespace = s.oid AND c.relkind NOT IN ('i', 'I', 'S')
+UNION ALL
+SELECT 'unlogged table ' || c.relname FROM pg_catalog.pg_class c JOIN t ON t.oid = c.oid WHERE c.relpersistence <> 'p'
+UNION ALL
+SELECT 'row security on ' || c.relname FROM pg_catalog.pg_class c JOIN t ON t.oid = c.oid
+ WHERE c.relrowsecurity OR c.relforcerowsecurity
 UNION ALL
 SELECT 'column ' || t.relname || '.' || a.attname || ' (' || a.attnum || ') '
        || pg_catalog.format_type(a.atttypid, a.atttypmod)
@@ -65,8 +69,7 @@ UNION ALL
 SELECT 'function ' || f.proname FROM pg_catalog.pg_proc f, s WHERE f.pronamespace = s.oid
 UNION ALL
 SELECT 'type ' || y.typname FROM pg_catalog.pg_type y JOIN s ON y.typnamespace = s.oid
-  LEFT JOIN pg_catalog.pg_type e ON e.oid = y.typelem
- WHERE y.typrelid = 0 AND (e.oid IS NULL OR e.typrelid = 0)
+ WHERE y.typrelid = 0 AND y.typcategory <> 'A'
 )SQL";
 
 std::string quoted_name(const std::string& name) { return "\"" + name + "\""; }
@@ -131,8 +134,12 @@ SchemaVerdict judge(const std::set<std::string>& lines, const StoreDictionary& d
     }
     accounted.insert(expected.begin(), expected.end());
   }
-  for (const std::string& line : lines) {
-    if (accounted.count(line) == 0) return not_ours("it holds the " + line + ", which the store does not make");
+  // A table of someone else's is named before its columns and keys.
+  for (const bool tables_first : {true, false}) {
+    for (const std::string& line : lines) {
+      if (accounted.count(line) != 0 || (tables_first && !line.starts_with("table "))) continue;
+      return not_ours("it holds the " + line + ", which the store does not make");
+    }
   }
   const std::vector<TableSpec> tables = record_tables(record);
   const auto present = [&lines](const TableSpec& table) { return lines.count("table " + table.name) != 0; };
