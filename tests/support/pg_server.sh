@@ -8,7 +8,8 @@
 #   pg_server.sh start OWNER_PID [durable]
 #       prints the folder on the first line and the connection string on the second. The server
 #       and its folder are removed once OWNER_PID has ended, however it ended. Without "durable"
-#       the server does not wait for the disk (fsync off), which tests need not pay for.
+#       the server does not wait for the disk to flush what it wrote (fsync off), which tests need
+#       not pay for; a commit is still written before the server reports it.
 #   pg_server.sh stop FOLDER      stops the server at once and removes the folder
 #   pg_server.sh halt FOLDER      stops the server at once, as a crash would, keeping the folder
 #   pg_server.sh resume FOLDER    starts the halted server again
@@ -84,11 +85,10 @@ start() {
     echo "unix_socket_directories = '$folder'"
     echo "max_connections = 40"
     echo "shared_buffers = 32MB"
-    if [ "$durable" != durable ]; then
-      echo "fsync = off"
-      echo "synchronous_commit = off"
-      echo "full_page_writes = off"
-    fi
+    # Without the disk's flushes a commit is still written before it is reported, so that a
+    # server stopped at once (as the fault tests stop it) keeps every commit it reported.
+    [ "$durable" = durable ] || echo "fsync = off"
+
   } >>"$folder/data/postgresql.conf"
   # The desk's role gives its password; everyone else on the socket is trusted.
   printf 'local all desk scram-sha-256\nlocal all all trust\n' >"$folder/data/pg_hba.conf"
