@@ -5,6 +5,8 @@
 // only from libpq's own means and are never shown. The lost server and killed transactions are in
 // postgres_faults_test.cpp.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -292,6 +294,57 @@ TEST_F(PostgresStoreTest, ARecordAnotherProgramHoldsIsReportedLockedAndThenWritt
   ASSERT_EQ(other.exec("ROLLBACK"), "");
   EXPECT_EQ(replace_rec(handle, &mine, &read, kSecurityIdKey), RF_OK);
   EXPECT_EQ(client_->integer("SELECT coupon * 100 FROM tarvelin.bond"), 975);
+}
+
+// One of two programs saving at once, in a process of its own: saves securities of its own and,
+// after each, adds one to the coupon of the security both change, written only over the record
+// as it read it, and read again and retried when the other program changed it first. Answers 0
+// when every save and replace went through.
+int save_and_replace(const std::string& conninfo, int program, int rounds) {
+  testing::RecordingUi quiet;
+  const int handle = open_database(conninfo);
+  if (handle < 0) return 2;
+  for (int n = 0; n < rounds; ++n) {
+    char id[10];
+    std::snprintf(id, sizeof id, "P%d%05d", program, n);
+    SecurityRecord r = make_security(id, "Saved at once");
+    if (add_rec(handle, &r) != RF_OK) return 3;
+    for (int tries = 0;; ++tries) {
+      if (tries == 1000) return 4;
+      SecurityRecord read = make_security("SHARED", "");
+      if (select_key(handle, kSecurityIdKey, MATCH_EXACT, 50) != RF_OK || find_rec(handle, &read) != RF_OK) return 5;
+      SecurityRecord mine = read;
+      mine.coupon = mine.coupon + 1;
+      const int status = replace_rec(handle, &mine, &read, kSecurityIdKey);
+      if (status == RF_OK) break;
+      if (status != RF_RECORD_CHANGED && status != RF_LOCKED) return 6;
+    }
+  }
+  close_all_files();
+  return 0;
+}
+
+// Two programs save and replace at once on one server: no Save is lost, and no replace undoes
+// the other program's, so the coupon both change counts every replace of both.
+TEST_F(PostgresStoreTest, TwoProgramsSavingAndReplacingAtOnceLoseNothing) {
+  const int rounds = std::getenv("TARVELIN_LONG_SWEEPS") != nullptr ? 1000 : 100;
+  ASSERT_GE(open(), 0);
+  add(0, make_security("SHARED", "Both change it", 0));
+  close_all_files();
+  std::vector<pid_t> programs;
+  for (int program = 0; program < 2; ++program) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(save_and_replace(conninfo_, program, rounds));
+    programs.push_back(child);
+  }
+  for (const pid_t program : programs) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "program ended with " << status;
+  }
+  EXPECT_EQ(client_->integer("SELECT count(*) FROM tarvelin.bond"), 2 * rounds + 1);
+  EXPECT_EQ(client_->integer("SELECT coupon FROM tarvelin.bond WHERE id = 'SHARED'::bytea"), 2 * rounds);
 }
 
 // A password comes only from libpq's own means, here the connection string, PGPASSWORD and a
