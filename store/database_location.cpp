@@ -31,6 +31,11 @@ bool file_exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+bool empty_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
 bool directory_exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -215,7 +220,10 @@ class PathCheck {
     const bool data_exists = file_exists(data);
     const bool key_exists = file_exists(key);
     if (data_exists && key_exists) return true;
-    if (data_exists || key_exists) {
+    // An empty data file alone is what a first Save whose creation failed leaves behind: it holds
+    // no database, and the next Save creates the database in it as if neither file existed.
+    const bool failed_creation = data_exists && !key_exists && empty_file(data);
+    if ((data_exists || key_exists) && !failed_creation) {
       message_box("Only one of these needed files exists:\n  %s\n  %s\nYou cannot use this database name\n"
                   "until you delete the file\n  %s",
                   data.c_str(), key.c_str(), data_exists ? data.c_str() : key.c_str());

@@ -39,7 +39,8 @@ bool check_database_exists(std::string_view name, int field_width);
 // whole path (No refuses silently) and is created ("Can't create directory" on failure). Then,
 // besides the refusals above, a folder the program may not write is refused with its name (no
 // Save could write there, so none is offered a new database); both files exist, true; only one
-// exists, false after naming the file to delete; neither, true when folders were just agreed to,
+// exists, false after naming the file to delete (but an empty data file alone, which a first Save
+// whose creation failed leaves, counts as none); neither, true when folders were just agreed to,
 // else the answer to "does not exist.  Create it?". An empty name answers false after "You must
 // input a value for this field.".
 bool check_database_for_save(std::string_view name);

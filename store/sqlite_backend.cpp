@@ -395,7 +395,10 @@ OpenedDatabase open_sqlite_database(const std::string& path, const DictionaryRec
   if (file_has_content(data_file)) {
     connection = SqliteConnection::open(data_file, key_file, record, error);
     if (!connection) opened.status = status_of(error);
-  } else {
+  }
+  // A creation that failed in the middle of its commit leaves its journals behind: opening the
+  // data file rolls them back and leaves it empty again, and the database is created in it.
+  if (!connection && !file_has_content(data_file)) {
     connection = SqliteConnection::create(data_file, key_file, record, error);
     if (!connection) {
       opened.status = StoreStatus::failed;

@@ -102,7 +102,7 @@ TEST_F(DatabaseLocationTest, OnlyOneFileOfThePairIsRefusedNamingTheOneToDelete) 
   for (const char* present : {"TARVELIN.DAT", "TARVELIN.K01"}) {
     fs::remove("TARVELIN.DAT");
     fs::remove("TARVELIN.K01");
-    touch(present);
+    std::ofstream(present) << "a file of another program";
     screens_.clear();
     console_.keys({keys::Enter});
     EXPECT_FALSE(check_database_for_save("TARVELIN")) << present;
@@ -116,6 +116,17 @@ TEST_F(DatabaseLocationTest, OnlyOneFileOfThePairIsRefusedNamingTheOneToDelete) 
     EXPECT_GT(s.rfind(present), s.find("until you delete the file")) << present;
     EXPECT_FALSE(shown("Badly formed")) << present;
   }
+}
+
+// A first Save whose creation of the database failed (a full disk, an I/O error) leaves the data
+// file empty and no key file: that holds no database, and the next Save offers to create it
+// there, so that the program goes on working once the fault is gone.
+TEST_F(DatabaseLocationTest, AnEmptyDataFileAloneIsAFailedCreationAndOffersANewDatabase) {
+  touch("TARVELIN.DAT");
+  console_.keys({'Y'});
+  EXPECT_TRUE(check_database_for_save("TARVELIN"));
+  EXPECT_TRUE(shown("does not exist.  Create it?"));
+  EXPECT_FALSE(shown("Only one of these needed files exists:"));
 }
 
 TEST_F(DatabaseLocationTest, BadlyFormedNamesShowACaretUnderTheOffendingCharacter) {
