@@ -55,14 +55,19 @@ class PgServer {
 
   PgServer() {
     const Answer started = script("start " + std::to_string(::getpid()));
-    const size_t line = started.output.find('\n');
-    if (!started.ok || line == std::string::npos) {
+    // The folder and the connection string are the last two lines.
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < started.output.size(); at = end + 1) {
+      end = started.output.find('\n', at);
+      if (end == std::string::npos) end = started.output.size();
+      lines.push_back(started.output.substr(at, end - at));
+    }
+    if (!started.ok || lines.size() < 2) {
       reason_ = "no PostgreSQL server for the test: " + started.output;
       return;
     }
-    folder_ = started.output.substr(0, line);
-    conninfo_ = started.output.substr(line + 1);
-    while (!conninfo_.empty() && conninfo_.back() == '\n') conninfo_.pop_back();
+    folder_ = lines[lines.size() - 2];
+    conninfo_ = lines.back();
   }
 
   static Answer script(const std::string& arguments) {

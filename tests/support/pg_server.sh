@@ -20,6 +20,10 @@
 # told on standard error with its reason (and the server's log), and the exit status is 1.
 set -euo pipefail
 
+# The server's programs run as another user, who may not enter the caller's folder.
+self=$(readlink -f "$0")
+cd /
+
 die() {
   echo "pg_server.sh: $*" >&2
   exit 1
@@ -105,7 +109,7 @@ start() {
   trap - ERR
   # The watchdog removes the server once its owner has gone, also when the owner was killed.
   setsid bash -c 'while kill -0 "$1" 2>/dev/null && [ -d "$2" ]; do sleep 1; done
-                  [ -d "$2" ] && "$3" stop "$2"' watchdog "$owner" "$folder" "$0" \
+                  [ -d "$2" ] && "$3" stop "$2"' watchdog "$owner" "$folder" "$self" \
     </dev/null >/dev/null 2>&1 &
   echo "$folder"
   echo "host=$folder port=5432 user=tarvelin dbname=tarvelin"
