@@ -174,10 +174,19 @@ void PgConnection::fail_lost(const std::string& why, PgFailure& failure) {
   prepared_.clear();
 }
 
+// One command may make several calls: when a try to connect again has just failed, the calls
+// right after it fail at once for the same reason, rather than each waiting for its own try.
 bool PgConnection::reconnect(PgFailure& failure) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_try_ < std::chrono::milliseconds(kReconnectPauseMs)) {
+    failure = last_try_failure_;
+    return false;
+  }
   PgFailure connect_failure;
   std::unique_ptr<PgConnection> fresh = connect(conninfo_, connect_failure);
   if (!fresh) {
+    last_try_ = now;
+    last_try_failure_ = connect_failure;
     failure = connect_failure;
     return false;
   }

@@ -3,11 +3,12 @@
 // session cancels any statement after its statement timeout and any wait for a lock after its
 // lock timeout (defaults below, which the connection string may change, as libpq's connect_timeout
 // or the server's options "-c lock_timeout=..."); and the program waits for no answer longer than
-// kAnswerWaitMs, after which the connection counts as lost. A lost connection is made again by the next call outside a
-// transaction. Every value goes to the server as a parameter of a prepared statement, in libpq's
-// binary format; statements hold no values. The password, if any, comes only from libpq's own
-// means (the connection string, PGPASSWORD, ~/.pgpass, a service file): it is never asked for,
-// shown or written, and neither is the connection string, which may hold one. Nothing here throws.
+// kAnswerWaitMs, after which the connection counts as lost. A lost connection is made again by
+// the next call, tried at most once a second. Every value goes to the server as a parameter of a
+// prepared statement, in libpq's binary format; statements hold no values. The password, if any,
+// comes only from libpq's own means (the connection string, PGPASSWORD, ~/.pgpass, a service
+// file): it is never asked for, shown or written, and neither is the connection string, which may
+// hold one. Nothing here throws.
 #pragma once
 
 #include <libpq-fe.h>
@@ -31,6 +32,8 @@ inline constexpr int kLockTimeoutMs = 200;
 inline constexpr int kIdleInTransactionTimeoutMs = 60000;
 // How long the program waits for an answer before it gives the connection up as lost.
 inline constexpr int kAnswerWaitMs = kStatementTimeoutMs + 5000;
+// After a failed try to connect again, how long further calls fail at once instead of trying.
+inline constexpr int kReconnectPauseMs = 1000;
 
 // A statement's parameter in libpq's binary format: its type and its bytes in network order.
 struct PgParam {
@@ -97,6 +100,8 @@ class PgConnection {
 
   PGconn* conn_;
   std::string conninfo_;
+  std::chrono::steady_clock::time_point last_try_{};  // the last failed try to connect again
+  PgFailure last_try_failure_;
   std::unordered_map<std::string, std::string> prepared_;  // statement text to its name
 };
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "store/database_choice.h"
+#include "store/postgres_connection.h"
 #include "store/record_file.h"
 #include "store/security_fields.h"
 #include "store_test_support.h"
@@ -108,6 +109,9 @@ TEST_F(PostgresFaultsTest, AServerLostBetweenCommandsIsNamedAndTheNextCommandCon
   expect_told_of_no_connection();
 
   ASSERT_TRUE(test::PgServer::instance().resume());
+  // The user has read the messages before the next command: the calls just after a failed try
+  // to connect again fail at once, without a try of their own.
+  std::this_thread::sleep_for(std::chrono::milliseconds(kReconnectPauseMs));
   ui_.messages.clear();
   EXPECT_EQ(find_rec(handle, &r), RF_OK) << (ui_.messages.empty() ? "" : ui_.messages[0]);
   EXPECT_TRUE(same(r, t1));
