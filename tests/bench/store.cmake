@@ -5,3 +5,12 @@ if(TARVELIN_BENCH)
   target_compile_definitions(store_bench PRIVATE
     TARVELIN_BENCH_RUNTIME_DIR="${TARVELIN_RUNTIME_DIR}")
 endif()
+
+# The security database on a PostgreSQL server of the benchmark's own, over its Unix socket.
+if(TARVELIN_BENCH)
+  tarvelin_add_bench(postgres_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/postgres_bench.cpp LIBS tarvelin_store)
+  target_compile_definitions(postgres_bench PRIVATE
+    TARVELIN_BENCH_RUNTIME_DIR="${TARVELIN_RUNTIME_DIR}"
+    TARVELIN_PG_SERVER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/support/pg_server.sh")
+  target_include_directories(postgres_bench PRIVATE ${PROJECT_SOURCE_DIR})
+endif()

@@ -1,13 +1,12 @@
-// A PostgreSQL server of the test program's own, for the tests of the server back end: started
-// through tests/support/pg_server.sh (TARVELIN_PG_SERVER_SCRIPT) by the first test that asks for
-// it, listening only on a Unix socket in a temporary folder, and stopped and removed when the test
+// A PostgreSQL server of the test program's own, for the tests of the server back end and its
+// benchmark: started through tests/support/pg_server.sh (TARVELIN_PG_SERVER_SCRIPT) by the first
+// test that asks for it, listening only on a Unix socket in a temporary folder, and stopped and removed when the test
 // program ends, or by the script's watchdog should the program be killed. Where no server can be
 // started a test fails with the reason in continuous integration (TARVELIN_CI=1) and is skipped
 // with the reason elsewhere (TARVELIN_REQUIRE_SERVER). PgClient is another program's connection
 // to it, for a test to look at or change what the server holds behind the program's back.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -31,6 +30,23 @@ class PgServer {
     static PgServer server;
     return server;
   }
+  // A server of its own; a durable one waits for the disk at every commit, as a desk's does.
+  explicit PgServer(bool durable = false) {
+    const Answer started = script("start " + std::to_string(::getpid()) + (durable ? " durable" : ""));
+    // The folder and the connection string are the last two lines.
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < started.output.size(); at = end + 1) {
+      end = started.output.find('\n', at);
+      if (end == std::string::npos) end = started.output.size();
+      lines.push_back(started.output.substr(at, end - at));
+    }
+    if (!started.ok || lines.size() < 2) {
+      reason_ = "no PostgreSQL server for the test: " + started.output;
+      return;
+    }
+    folder_ = lines[lines.size() - 2];
+    conninfo_ = lines.back();
+  }
   ~PgServer() {
     if (!folder_.empty()) script("stop '" + folder_ + "'");
   }
@@ -52,23 +68,6 @@ class PgServer {
     bool ok;
     std::string output;
   };
-
-  PgServer() {
-    const Answer started = script("start " + std::to_string(::getpid()));
-    // The folder and the connection string are the last two lines.
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; at < started.output.size(); at = end + 1) {
-      end = started.output.find('\n', at);
-      if (end == std::string::npos) end = started.output.size();
-      lines.push_back(started.output.substr(at, end - at));
-    }
-    if (!started.ok || lines.size() < 2) {
-      reason_ = "no PostgreSQL server for the test: " + started.output;
-      return;
-    }
-    folder_ = lines[lines.size() - 2];
-    conninfo_ = lines.back();
-  }
 
   static Answer script(const std::string& arguments) {
     const std::string command = std::string("'") + TARVELIN_PG_SERVER_SCRIPT + "' " + arguments + " 2>&1";
