@@ -107,18 +107,19 @@ TEST_F(DatabaseCopyTest, ATargetThatHoldsSecuritiesAndASourceThatIsNotThereAreRe
   EXPECT_FALSE(fs::exists(dir_.file("TARGET.DAT")));
 }
 
-// The desk's role may read the tables but not write one of them: the copy fails at its first
+// The clerk's role may read the tables but not write one of them: the copy fails at its first
 // security and the target keeps nothing of it.
 TEST_F(DatabaseCopyTest, ACopyThatCannotBeWrittenLeavesTheTargetAsItWas) {
   ASSERT_TRUE(copy(from_, conninfo_).ok);
   test::PgClient server(conninfo_);
   ASSERT_EQ(server.exec("DELETE FROM tarvelin.description; DELETE FROM tarvelin.security_id; DELETE FROM "
-                        "tarvelin.bond; GRANT USAGE ON SCHEMA tarvelin TO desk; GRANT SELECT, INSERT, UPDATE, "
-                        "DELETE ON ALL TABLES IN SCHEMA tarvelin TO desk; REVOKE INSERT ON tarvelin.description "
-                        "FROM desk"),
+                        "tarvelin.bond; GRANT USAGE ON SCHEMA tarvelin TO clerk; GRANT SELECT, INSERT, UPDATE, "
+                        "DELETE ON ALL TABLES IN SCHEMA tarvelin TO clerk; REVOKE INSERT ON tarvelin.description "
+                        "FROM clerk"),
             "");
-  const std::string desk = "host=" + test::PgServer::instance().folder() + " dbname=tarvelin user=desk password=desk-secret";
-  const CopyResult refused = copy(from_, desk);
+  const std::string clerk =
+      "host=" + test::PgServer::instance().folder() + " dbname=tarvelin user=clerk password=clerk-secret";
+  const CopyResult refused = copy(from_, clerk);
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(refused.error.find("PostgreSQL error 42501: permission denied for table description"), std::string::npos)
       << refused.error;

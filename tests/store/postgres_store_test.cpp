@@ -351,32 +351,32 @@ TEST_F(PostgresStoreTest, TwoProgramsSavingAndReplacingAtOnceLoseNothing) {
 // password file; it is never part of what the user is shown, not even when it is refused.
 TEST_F(PostgresStoreTest, PasswordsComeFromLibpqAndAreNeverShown) {
   const std::string folder = test::PgServer::instance().folder();
-  const std::string desk = "host=" + folder + " dbname=tarvelin user=desk";
+  const std::string clerk = "host=" + folder + " dbname=tarvelin user=clerk";
 
-  const std::string wrong = desk + " password=Wrong-Secret-77";
+  const std::string wrong = clerk + " password=Wrong-Secret-77";
   EXPECT_EQ(shown_database_name(wrong), "tarvelin on " + folder + ":5432");
   EXPECT_EQ(open_database(wrong), RF_DRIVER_REPORTED);
   ASSERT_FALSE(ui_.messages.empty());
-  EXPECT_NE(ui_.messages[0].find("password authentication failed for user \"desk\""), std::string::npos)
+  EXPECT_NE(ui_.messages[0].find("password authentication failed for user \"clerk\""), std::string::npos)
       << ui_.messages[0];
   for (const std::string& message : ui_.messages) EXPECT_EQ(message.find("Wrong-Secret"), std::string::npos) << message;
 
-  const int by_string = open_database(desk + " password=desk-secret");
+  const int by_string = open_database(clerk + " password=clerk-secret");
   ASSERT_GE(by_string, 0) << (ui_.messages.empty() ? "" : ui_.messages.back());
   add(by_string, make_security("D1", "Desk"));
   close_all_files();
 
-  ::setenv("PGPASSWORD", "desk-secret", 1);
-  const int by_variable = open_database(desk);
+  ::setenv("PGPASSWORD", "clerk-secret", 1);
+  const int by_variable = open_database(clerk);
   ::unsetenv("PGPASSWORD");
   EXPECT_GE(by_variable, 0);
   close_all_files();
 
   testing::TempDir dir;
   const std::string passfile = dir.file("pgpass");
-  std::ofstream(passfile) << "*:*:tarvelin:desk:desk-secret\n";
+  std::ofstream(passfile) << "*:*:tarvelin:clerk:clerk-secret\n";
   std::filesystem::permissions(passfile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_GE(open_database(desk + " passfile=" + passfile), 0);
+  EXPECT_GE(open_database(clerk + " passfile=" + passfile), 0);
   EXPECT_EQ(id_of(found(0, "D1")), "D1");
 }
 

@@ -2,7 +2,7 @@
 # A throwaway PostgreSQL server for the tests, in a folder of its own that nothing else uses:
 # initdb into the folder, the server listening only on a Unix socket there (no TCP port), one
 # database "tarvelin" and two roles: "tarvelin", the superuser, trusted on the socket, and
-# "desk", which must give its password "desk-secret". The C++ tests (tests/support/pg_server.h)
+# "clerk", which must give its password "clerk-secret". The C++ tests (tests/support/pg_server.h)
 # and the end-to-end journeys (tests/e2e/pg_server.py) start and stop their servers through it.
 #
 #   pg_server.sh start OWNER_PID [durable]
@@ -94,15 +94,15 @@ start() {
     [ "$durable" = durable ] || echo "fsync = off"
 
   } >>"$folder/data/postgresql.conf"
-  # The desk's role gives its password; everyone else on the socket is trusted.
-  printf 'local all desk scram-sha-256\nlocal all all trust\n' >"$folder/data/pg_hba.conf"
+  # The clerk gives a password; everyone else on the socket is trusted.
+  printf 'local all clerk scram-sha-256\nlocal all all trust\n' >"$folder/data/pg_hba.conf"
   if ! start_server "$folder"; then
     rm -rf "$folder"
     exit 1
   fi
   if ! "$bin/psql" -X -q -h "$folder" -U tarvelin -d postgres -v ON_ERROR_STOP=1 \
-      -c "CREATE DATABASE tarvelin" -c "CREATE ROLE desk LOGIN PASSWORD 'desk-secret'" \
-      -c "GRANT ALL ON DATABASE tarvelin TO desk" >/dev/null; then
+      -c "CREATE DATABASE tarvelin" -c "CREATE ROLE clerk LOGIN PASSWORD 'clerk-secret'" \
+      -c "GRANT ALL ON DATABASE tarvelin TO clerk" >/dev/null; then
     stop "$folder"
     die "the server in $folder took no database"
   fi
