@@ -12,10 +12,13 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "batch/batch_run.h"
 #include "batch/self_test.h"
 #include "batch/store_reader.h"
+#include "store/database_choice.h"
+#include "store/database_copy.h"
 #include "tarvelin_version.h"
 
 namespace {
@@ -26,6 +29,7 @@ using namespace tarvelin::batch;
 constexpr const char* kProgram = "tarvelin-batch";
 constexpr const char* kTypesFileName = "BONDTYPE";
 constexpr const char* kDefaultDatabase = "TARVELIN";
+constexpr const char* kStoreRecordType = "bond";
 // Two-digit years are read in the hundred years that start this many years before today, as in
 // the calculator.
 constexpr int kYearsBeforeToday = 50;
@@ -40,7 +44,9 @@ constexpr const char* kFooter =
     "written by the calculator (Alt-P) is read as its CSV rows.\n"
     "\n"
     "Exit status: 0 when every row priced, 2 when some rows failed (their reason is in the error\n"
-    "column and on standard error) or a self-test figure differs, 1 for a usage or file error.";
+    "column and on standard error) or a self-test figure differs, 1 for a usage or file error. A\n"
+    "copy: 0 when every security was copied and checked, 1 when the copy was refused or failed\n"
+    "(the target is left as it was).";
 
 int current_year() {
   const std::time_t now = std::time(nullptr);
@@ -67,6 +73,7 @@ struct Arguments {
   bool database = false;
   DatabaseTerms terms;
   bool self_test = false;
+  std::vector<std::string> copy;  // --copy-database FROM TO
 };
 
 // Parses the command line; returns -1 to go on, else the exit status (after help or a message).
@@ -85,8 +92,9 @@ int parse_arguments(int argc, char** argv, Arguments& a) {
       ->check(CLI::Range(1, 1024));
   CLI::Option* database =
       app.add_option("--database", a.terms.name,
-                     "price every security of the security database NAME (default TARVELIN,\n"
-                     "the files NAME.DAT and NAME.K01) instead of a file")
+                     "price every security of the security database NAME (the files NAME.DAT and\n"
+                     "NAME.K01, or a server's database named by a connection string; by default\n"
+                     "TARVELIN_DATABASE, else TARVELIN) instead of a file")
           ->expected(0, 1);
   CLI::Option* settle = app.add_option("--settle", a.terms.settle, "settlement date of a --database run")
                             ->needs(database);
@@ -100,7 +108,15 @@ int parse_arguments(int argc, char** argv, Arguments& a) {
           ->needs(database)
           ->excludes(price);
   CLI::Option* self_test = app.add_flag("--self-test", a.self_test, "run the built-in worked examples");
+  CLI::Option* copy =
+      app.add_option("--copy-database", a.copy,
+                     "copy every security of the database FROM into the empty database TO and check\n"
+                     "the copy; each the files of a folder (its TARVELIN.DAT and TARVELIN.K01), a\n"
+                     "database NAME, or a server's database named by a connection string")
+          ->expected(2)
+          ->type_name("FROM TO");
   self_test->excludes(database);
+  copy->excludes(database)->excludes(self_test)->excludes(app.get_option("input"));
   database->excludes(app.get_option("input"));
   // The project's one version number, as the calculator's --version gives it.
   app.set_version_flag("--version", std::string(kProgram) + " " + kTarvelinVersion,
@@ -115,7 +131,7 @@ int parse_arguments(int argc, char** argv, Arguments& a) {
     return kExitUsageOrFile;
   }
   a.database = database->count() > 0;
-  if (a.database && a.terms.name.empty()) a.terms.name = kDefaultDatabase;
+  if (a.database && a.terms.name.empty()) a.terms.name = database_in_use(kDefaultDatabase);
   if (a.database && settle->count() == 0) {
     std::fprintf(stderr, "%s: --database needs --settle DATE\n", kProgram);
     return kExitUsageOrFile;
@@ -130,6 +146,26 @@ std::FILE* open_or_report(const std::string& path, const char* mode) {
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (f == nullptr) std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), std::strerror(errno));
   return f;
+}
+
+// A database of --copy-database: a folder stands for the database of the fixed name in it.
+std::string copy_side(const std::string& name) {
+  std::error_code error;
+  if (is_server_database(name) || !std::filesystem::is_directory(name, error)) return name;
+  return (std::filesystem::path(name) / kDefaultDatabase).string();
+}
+
+int run_copy(const Arguments& a, const std::string& dir) {
+  const std::string from = copy_side(a.copy[0]);
+  const std::string to = copy_side(a.copy[1]);
+  const CopyResult copied = copy_database(dir, kStoreRecordType, from, to);
+  if (!copied.ok) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, copied.error.c_str());
+    return kExitUsageOrFile;
+  }
+  std::printf("%ld securities copied from %s to %s, each checked under both keys\n", copied.securities,
+              shown_database_name(from).c_str(), shown_database_name(to).c_str());
+  return 0;
 }
 
 int run(const Arguments& a, const std::string& dir) {
@@ -179,5 +215,6 @@ int main(int argc, char** argv) {
   const int parsed = parse_arguments(argc, argv, arguments);
   if (parsed >= 0) return parsed;
   if (arguments.self_test) return run_self_test(stdout);
+  if (!arguments.copy.empty()) return run_copy(arguments, program_dir(argc > 0 ? argv[0] : nullptr));
   return run(arguments, program_dir(argc > 0 ? argv[0] : nullptr));
 }

@@ -17,6 +17,7 @@
 #include "screens/main_screen.h"
 #include "screens/run_state.h"
 #include "store/day_number.h"
+#include "store/database_choice.h"
 #include "types/convention_labels.h"
 #include "types/security_types.h"
 
@@ -338,17 +339,25 @@ int coupons_per_year_input(FieldDescriptor& field) {
   return last_key;
 }
 
+// The field shows the database's name as the user may see it: a server database by its server,
+// never by its connection string, which may hold a password.
+void set_database_text(FieldDescriptor& field, const std::string& name) {
+  std::string shown = shown_database_name(name);
+  shown.resize(std::min<std::size_t>(shown.size(), static_cast<std::size_t>(field.width)));
+  set_field_text(field, shown);
+}
+
 int database_name_input(FieldDescriptor& field) {
   const bool first_pass = field.text[0] == 0;
-  std::string name(kDatabaseName);
-  name.resize(std::min<std::size_t>(name.size(), static_cast<std::size_t>(field.width)));
-  set_field_text(field, name);
+  std::string name = database_in_use(kDatabaseName);
+  if (!is_server_database(name)) name.resize(std::min<std::size_t>(name.size(), static_cast<std::size_t>(field.width)));
+  set_database_text(field, name);
   run_state().database_name = name;
   last_key = first_pass ? keys::Enter : keys::Esc;
   return last_key;
 }
 
-void show_database_name(FieldDescriptor& field) { set_field_text(field, run_state().database_name); }
+void show_database_name(FieldDescriptor& field) { set_database_text(field, run_state().database_name); }
 
 int require_security_id(FieldDescriptor& field) {
   if (run_state().form_operation == OP_SHOW || run_state().form_operation == OP_CLEAR) return 1;

@@ -83,14 +83,14 @@ void security_command(int key) {
   select_form(FORM_MAIN);
 }
 
-int check_save_database_name(FieldDescriptor& field) {
+int check_save_database_name(FieldDescriptor&) {
   if (only_showing()) return 1;
-  return check_database_for_save(field_text(field)) ? 1 : 0;
+  return check_database_for_save(run_state().database_name) ? 1 : 0;
 }
 
 int check_load_database_name(FieldDescriptor& field) {
   if (only_showing()) return 1;
-  return check_database_exists(field_text(field), field.width) ? 1 : 0;
+  return check_database_exists(run_state().database_name, field.width) ? 1 : 0;
 }
 
 }  // namespace tarvelin

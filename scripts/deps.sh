@@ -4,9 +4,12 @@
 set -euo pipefail
 
 # The Debian package needs dpkg-dev (dpkg-shlibdeps) and file; the man pages are checked with groff.
+# The security database's server back end is built on libpq; its tests start PostgreSQL servers of
+# their own (the server's programs, and the unprivileged user "postgres" the package makes, which
+# runs them when the tests run as root).
 packages=(cmake g++ make libncurses-dev libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev tmux python3 sqlite3 locales dpkg-dev file groff-base gzip git
-          libcli11-dev nlohmann-json3-dev)
+          libcli11-dev nlohmann-json3-dev libpq-dev postgresql)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,9 @@
 #include <climits>
 
 #include "forms/message_box.h"
+#include "store/database_choice.h"
 #include "store/file_kind.h"
+#include "store/postgres_backend.h"
 
 namespace tarvelin {
 namespace {
@@ -27,6 +29,11 @@ bool empty_refused(std::string_view name) {
 bool file_exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
+}
+
+bool empty_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
 }
 
 bool directory_exists(const std::string& path) {
@@ -213,7 +220,10 @@ class PathCheck {
     const bool data_exists = file_exists(data);
     const bool key_exists = file_exists(key);
     if (data_exists && key_exists) return true;
-    if (data_exists || key_exists) {
+    // An empty data file alone is what a first Save whose creation failed leaves behind: it holds
+    // no database, and the next Save creates the database in it as if neither file existed.
+    const bool failed_creation = data_exists && !key_exists && empty_file(data);
+    if ((data_exists || key_exists) && !failed_creation) {
       message_box("Only one of these needed files exists:\n  %s\n  %s\nYou cannot use this database name\n"
                   "until you delete the file\n  %s",
                   data.c_str(), key.c_str(), data_exists ? data.c_str() : key.c_str());
@@ -232,6 +242,30 @@ class PathCheck {
   bool finished_ = false;
 };
 
+// A database on a server is there when the server holds the store's schema; it is made by the
+// Save that agrees to it. An unreachable server refuses both checks, naming it.
+ServerLook look_at_server(const std::string& name) {
+  std::string reason;
+  const ServerLook look = look_at_server_database(name, reason);
+  if (look == ServerLook::unreachable) message_box("%s", no_connection_message(name, reason).c_str());
+  return look;
+}
+
+bool server_database_exists(const std::string& name, int field_width) {
+  const ServerLook look = look_at_server(name);
+  if (look == ServerLook::absent) {
+    message_box("Unable to find database\n  %.*s", field_width, shown_database_name(name).c_str());
+  }
+  return look == ServerLook::present;
+}
+
+bool server_database_for_save(const std::string& name) {
+  const ServerLook look = look_at_server(name);
+  if (look != ServerLook::absent) return look == ServerLook::present;
+  return ask_yes_no(kCreateDatabaseHelp, "The database\n  %s\ndoes not exist.  Create it?",
+                    shown_database_name(name).c_str()) == 1;
+}
+
 }  // namespace
 
 std::string data_file_name(std::string_view name) { return std::string(name) + ".DAT"; }
@@ -240,6 +274,7 @@ std::string key_file_name(std::string_view name) { return std::string(name) + ".
 bool check_database_exists(std::string_view name, int field_width) {
   if (empty_refused(name)) return false;
   const std::string text(name);
+  if (is_server_database(text)) return server_database_exists(text, field_width);
   if (!folder_present(text) || !files_plain(text)) return false;
   errno = 0;
   if (readable_and_writable(data_file_name(name)) && readable_and_writable(key_file_name(name))) return true;
@@ -254,6 +289,7 @@ bool check_database_exists(std::string_view name, int field_width) {
 
 bool check_database_for_save(std::string_view name) {
   if (empty_refused(name)) return false;
+  if (is_server_database(name)) return server_database_for_save(std::string(name));
   return PathCheck(name).run();
 }
 

@@ -1,15 +1,16 @@
-// The keyed-store driver (driver 1 of the record-file layer): it serves the security database on
-// SQLite. A file opened under a path P is the pair P.DAT (the records, one column per field) and
-// P.K01 (the keys, each in its own table in key order), laid out after the record type named by
-// the driver's name in the store dictionary "<name>.dbd" of the program's folder; a pair whose
-// data file is missing is created empty. Each handle keeps its own position in its current key's
-// order; a failed find leaves it where the value would stand. Every add, update and delete is one
-// transaction over both files. Neither file is opened or created through a symbolic link, and a
-// file of the pair that is a link, a folder or a FIFO is reported by its name. A dictionary that
-// cannot be read or used is reported with its file and the line and reason of its fault. SQLite's
-// busy answers become "locked" (-9), a duplicate unique key -6 (any other constraint is reported
-// as what it is), a missing file -2; any other failure is reported in the driver's own words
-// ("SQLite error ...") and answered -1. Nothing here throws.
+// The keyed-store driver (driver 1 of the record-file layer): it serves the security database,
+// the core of the keyed store over its back ends (keyed_store_backend.h). A file is opened under
+// a path P, the pair of SQLite files P.DAT and P.K01 (sqlite_backend.h), or under a libpq
+// connection string, a PostgreSQL database (postgres_backend.h; database_choice.h tells which),
+// laid out after the record type named by the driver's name in the store dictionary "<name>.dbd"
+// of the program's folder; a database that does not exist yet is created by its first open. Each
+// handle keeps its own position in its current key's order; a failed find leaves it where the
+// value would stand. Every add, update and delete is one transaction. The back ends' answers
+// become the layer's statuses: locked -9, a duplicate unique key -6, a missing file or table -2;
+// a lost server is reported naming the server; any other failure is reported in the back end's
+// own words ("SQLite error ...", "PostgreSQL error ...") and answered -1. A server's connection
+// string is never shown: its messages name the server by database, host and port. A dictionary
+// that cannot be read or used is reported with its file and the line and reason of its fault.
 #pragma once
 
 #include <string>

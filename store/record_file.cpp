@@ -151,6 +151,8 @@ void install_driver(int number, const RecordDriver* driver) { layer.drivers[numb
 
 const FileSlot* file_slot(int handle) { return open_slot(handle); }
 
+void set_file_shown_name(int handle, std::string name) { open_slot(handle)->shown = std::move(name); }
+
 int init_file(const char* driver_name, const char* user_name, const char* password, int driver) {
   if (layer.none_open) layer.slots = {};
   const RecordDriver* table = driver_for(driver, "init_file");
@@ -191,6 +193,7 @@ int open_file(std::string_view path, int record_length, const KeyDef* keys, cons
   slot.record_length = static_cast<int16_t>(record_length);
   slot.options = static_cast<int16_t>(options);
   slot.path = std::string(path);
+  slot.shown = slot.path;
   for (const FieldDef* f = fields; f != nullptr && f->name != nullptr; ++f) {
     FieldDef field = *f;
     if (field.kind == FIELD_DATE_TEXT && field.size == 4) field.kind = FIELD_DATE_SECONDS;
@@ -373,7 +376,7 @@ std::string file_error_message(int status, std::string_view path, const char* ta
 int report_file_error(int handle, int status, const char* tag) {
   if (handle >= 0 && !layer.messages_off && status != RF_OK) {
     const FileSlot* slot = open_slot(handle);
-    store_ui().show_message(file_error_message(status, slot ? slot->path : std::string(), tag));
+    store_ui().show_message(file_error_message(status, slot ? slot->shown : std::string(), tag));
   }
   if (handle == -1 || status == RF_NOT_OPENED) {
     close_all_files();

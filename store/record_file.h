@@ -133,6 +133,7 @@ struct FileSlot {
   std::vector<FieldDef> fields;  // without the ending entry
   std::vector<KeyDef> keys;      // without the ending entry
   std::string path;              // as given to open_file, whole
+  std::string shown;             // how messages name the file: its path unless its driver says
   bool in_use = false;
 };
 
@@ -142,6 +143,11 @@ void install_driver(int number, const RecordDriver* driver);
 
 // The open slot of a handle, or nullptr when the handle is out of range or its slot is free.
 const FileSlot* file_slot(int handle);
+
+// For a driver, from its before-open on: the name the layer's messages give the file instead of
+// its path (a server's connection string may hold a password, so that its messages name the
+// server by host, port and database). Requires: the handle's slot is in use.
+void set_file_shown_name(int handle, std::string name);
 
 // Logs in and starts the driver with the given name. Frees all eight slots first when none is
 // open. A failure of either step ends the run without a message and returns its status; a

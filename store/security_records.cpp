@@ -174,20 +174,24 @@ bool same_security(const SecurityRecord& a, const SecurityRecord& b) {
 // Before leaving the security on the screen: when it differs from its stored record, offer to
 // write the screen over it. A Security ID that is not stored asks nothing (the layer has said so).
 // When another program changed the stored record since this one read it, the screen is not
-// written over that change: the user is told when the screen holds changes of its own.
-void offer_replace(SecurityDesk& d, const SecurityRecord& screen) {
+// written over that change: the user is told when the screen holds changes of its own. False
+// when the database could not be read at all (held by another program, a store error, a lost
+// server: the layer has said why), so that no step is tried that would fail the same way.
+bool offer_replace(SecurityDesk& d, const SecurityRecord& screen) {
   const int handle = d.binding.file_handle;
-  if (find_rec(handle, &d.record) != RF_OK) return;
+  const int found = find_rec(handle, &d.record);
+  if (found != RF_OK) return found == RF_NOT_FOUND;
   const SecurityRecord stored = d.record;
-  if (same_security(screen, stored)) return;
+  if (same_security(screen, stored)) return true;
   const SecurityRecord* loaded = read_here(d, screen);
   if (loaded != nullptr && !same_bytes(stored, *loaded)) {
     if (!same_security(screen, *loaded)) refuse_changed_meanwhile(d);
-    return;
+    return true;
   }
-  if (ask_yes_no(kReplaceWhileBrowsingHelp, "Replace existing record\nwith screen contents?") != 1) return;
+  if (ask_yes_no(kReplaceWhileBrowsingHelp, "Replace existing record\nwith screen contents?") != 1) return true;
   SecurityRecord written = screen;
   replace_rec(handle, &written, &stored, kSecurityIdKey);  // a failure has been reported; the step goes on
+  return true;
 }
 
 // Deletes the current stored record and says which it was, then quietly puts its successor (else
@@ -303,8 +307,12 @@ void step_security(SecurityDesk& desk, int key) {
   const int handle = desk.binding.file_handle;
   const SecurityRecord screen = desk.record;
   select_key(handle, kSecurityIdKey, MATCH_EXACT, kSecurityLockRetries);
-  if (key != keys::F4) offer_replace(desk, screen);
+  const bool readable = key == keys::F4 || offer_replace(desk, screen);
   desk.record = screen;
+  if (!readable) {
+    show_stored(desk);
+    return;
+  }
   select_key(handle, kSecurityIdKey, MATCH_PARTIAL, kSecurityLockRetries);
   const int status = move(desk, key);
   // The ends of the file leave the first or last record on the screen; any other failure (the

@@ -74,8 +74,9 @@ void load_security(SecurityDesk& desk);
 // PgUp and Ctrl-PgUp (previous), PgDn and Ctrl-PgDn (next), Ctrl-Home (first), Ctrl-End (last),
 // and F4 (after "Delete this security?", answered No unless the user chooses Yes: delete the
 // current stored record, say which was deleted, then show its successor, else the last record;
-// the key F10 is queued to clear the screen when none is left). Does nothing while record_current
-// is clear or for any other key.
+// the key F10 is queued to clear the screen when none is left). A step whose first read of the
+// database fails (the layer has said why) goes no further: the security stays on the screen.
+// Does nothing while record_current is clear or for any other key.
 void step_security(SecurityDesk& desk, int key);
 
 // True for the keys step_security acts on.

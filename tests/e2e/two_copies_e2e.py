@@ -105,15 +105,16 @@ def journey(first, second):
     second.leave()
 
 
-work = tempfile.mkdtemp(prefix="tarvelin-copies-")
-a = FaultSession(sys.argv[1], work=work)
-b = FaultSession(sys.argv[1], work=work)
-b.status_file = os.path.join(work, "status-second")
-try:
-    journey(a, b)
-finally:
-    a.stop()
-    b.stop()
-    shutil.rmtree(work, ignore_errors=True)
-a.failures += b.failures
-a.finish("two_copies_e2e")
+if __name__ == "__main__":
+    work = tempfile.mkdtemp(prefix="tarvelin-copies-")
+    a = FaultSession(sys.argv[1], work=work)
+    b = FaultSession(sys.argv[1], work=work)
+    b.status_file = os.path.join(work, "status-second")
+    try:
+        journey(a, b)
+    finally:
+        a.stop()
+        b.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    a.failures += b.failures
+    a.finish("two_copies_e2e")

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/keyed_store_database.h"
+#include "store/sqlite_database.h"
 #include "store/store_dictionary.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -99,10 +99,10 @@ void check_layout(const ScratchDir& dir, const DictionaryRecord& record) {
   const std::string key_file = dir.file("LAYOUT.K01");
   std::filesystem::remove(data_file);
   std::filesystem::remove(key_file);
-  StoreError error;
-  check(StoreConnection::create(data_file, key_file, record, error) != nullptr,
+  SqliteError error;
+  check(SqliteConnection::create(data_file, key_file, record, error) != nullptr,
         "the keyed store can create the files of an accepted record type");
-  check(StoreConnection::open(data_file, key_file, record, error) != nullptr,
+  check(SqliteConnection::open(data_file, key_file, record, error) != nullptr,
         "the keyed store opens the files it created for a record type");
 }
 

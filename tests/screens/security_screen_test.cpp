@@ -204,7 +204,7 @@ TEST_F(SecurityScreenTest, EmptySecurityIdKeepsTheCursorInTheField) {
 }
 
 TEST_F(SecurityScreenTest, OnlyOneFileOfTheDatabaseRefusesTheSave) {
-  std::ofstream("TARVELIN.DAT") << "";
+  std::ofstream("TARVELIN.DAT") << "a file of another program";
   console.keys({kPeriodicType, keys::F2, keys::Enter});
   run_and_exit();
   EXPECT_TRUE(seen("Only one of these needed files exists:"));

@@ -13,7 +13,9 @@
 #include "forms/keys.h"
 #include "forms/memory_console.h"
 #include "forms/window.h"
+#include "store/database_choice.h"
 #include "store_test_support.h"
+#include "tests/support/pg_server.h"
 
 namespace tarvelin {
 namespace {
@@ -102,7 +104,7 @@ TEST_F(DatabaseLocationTest, OnlyOneFileOfThePairIsRefusedNamingTheOneToDelete) 
   for (const char* present : {"TARVELIN.DAT", "TARVELIN.K01"}) {
     fs::remove("TARVELIN.DAT");
     fs::remove("TARVELIN.K01");
-    touch(present);
+    std::ofstream(present) << "a file of another program";
     screens_.clear();
     console_.keys({keys::Enter});
     EXPECT_FALSE(check_database_for_save("TARVELIN")) << present;
@@ -116,6 +118,17 @@ TEST_F(DatabaseLocationTest, OnlyOneFileOfThePairIsRefusedNamingTheOneToDelete) 
     EXPECT_GT(s.rfind(present), s.find("until you delete the file")) << present;
     EXPECT_FALSE(shown("Badly formed")) << present;
   }
+}
+
+// A first Save whose creation of the database failed (a full disk, an I/O error) leaves the data
+// file empty and no key file: that holds no database, and the next Save offers to create it
+// there, so that the program goes on working once the fault is gone.
+TEST_F(DatabaseLocationTest, AnEmptyDataFileAloneIsAFailedCreationAndOffersANewDatabase) {
+  touch("TARVELIN.DAT");
+  console_.keys({'Y'});
+  EXPECT_TRUE(check_database_for_save("TARVELIN"));
+  EXPECT_TRUE(shown("does not exist.  Create it?"));
+  EXPECT_FALSE(shown("Only one of these needed files exists:"));
 }
 
 TEST_F(DatabaseLocationTest, BadlyFormedNamesShowACaretUnderTheOffendingCharacter) {
@@ -322,6 +335,51 @@ TEST_F(DatabaseLocationTest, ReadOnlyFolderIsNamedBeforeAnySave) {
       },
       ::testing::ExitedWithCode(0), "");
   ::chmod(dir_.path().c_str(), 0755);
+}
+
+// A database on a server is there when the server holds the store's schema. Save offers to create
+// it when it holds none, naming the server, and creates nothing itself (the first Save that opens
+// it makes the tables); Load refuses it. Neither check ever shows the connection string.
+TEST_F(DatabaseLocationTest, ServerDatabaseIsOfferedWhenAbsentAndAcceptedWhenPresent) {
+  TARVELIN_REQUIRE_SERVER();
+  const std::string conninfo = test::PgServer::instance().conninfo();
+  test::PgClient server(conninfo);
+  ASSERT_EQ(server.exec("DROP SCHEMA IF EXISTS tarvelin CASCADE"), "") << conninfo;
+  const std::string server_name = shown_database_name(conninfo);
+  for (const int answer : {'N', 'Y'}) {
+    screens_.clear();
+    console_.keys({answer});
+    EXPECT_EQ(check_database_for_save(conninfo), answer == 'Y');
+    ASSERT_EQ(screens_.size(), 1u);
+    EXPECT_TRUE(boxed(screens_[0], "The database\n  " + server_name + "\ndoes not exist.  Create it?")) << screens_[0];
+  }
+  EXPECT_EQ(server.integer("SELECT count(*) FROM pg_namespace WHERE nspname = 'tarvelin'"), 0)
+      << "the check creates nothing";
+  screens_.clear();
+  console_.keys({keys::Enter});
+  EXPECT_FALSE(check_database_exists(conninfo, 36));
+  EXPECT_TRUE(shown("Unable to find database")) << screens_[0];
+  EXPECT_TRUE(shown("  " + server_name.substr(0, 36))) << screens_[0];
+
+  ASSERT_EQ(server.exec("CREATE SCHEMA tarvelin; COMMENT ON SCHEMA tarvelin IS 'TARVELIN security database'"), "");
+  screens_.clear();
+  EXPECT_TRUE(check_database_for_save(conninfo));  // a question would read a key and fail
+  EXPECT_TRUE(check_database_exists(conninfo, 36));
+  for (const std::string& s : screens_) EXPECT_EQ(s.find("host="), std::string::npos) << s;
+}
+
+// A server that cannot be reached refuses both checks, named with libpq's reason.
+TEST_F(DatabaseLocationTest, UnreachableServerRefusesBothChecksNamingIt) {
+  const std::string conninfo = "host=" + dir_.path().string() + " dbname=tarvelin connect_timeout=2";
+  const std::string message = "No connection to the database\n  tarvelin on " + dir_.path().string() + ":5432";
+  for (const bool for_save : {true, false}) {
+    screens_.clear();
+    console_.keys({keys::Enter});
+    EXPECT_FALSE(for_save ? check_database_for_save(conninfo) : check_database_exists(conninfo, 36));
+    ASSERT_EQ(screens_.size(), 1u) << "one message and no question";
+    EXPECT_TRUE(boxed(screens_[0], message)) << screens_[0];
+    EXPECT_TRUE(shown("No such file or directory")) << screens_[0];
+  }
 }
 
 }  // namespace

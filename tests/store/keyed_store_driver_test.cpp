@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "store/keyed_store_database.h"
+#include "store/sqlite_database.h"
 #include "store/record_file.h"
 #include "store/store_dictionary.h"
 #include "store/security_fields.h"
@@ -539,12 +539,12 @@ TEST_F(KeyedStoreTest, ConnectionsAreNeverMadeThroughALink) {
   const std::optional<StoreDictionary> dictionary = read_store_dictionary(testing::runtime_dir() + "/bond.dbd");
   ASSERT_TRUE(dictionary);
   const DictionaryRecord& record = *dictionary->record("bond");
-  StoreError error;
-  EXPECT_EQ(StoreConnection::open(linked + ".DAT", path_ + ".K01", record, error), nullptr);
+  SqliteError error;
+  EXPECT_EQ(SqliteConnection::open(linked + ".DAT", path_ + ".K01", record, error), nullptr);
   EXPECT_EQ(error.extended, SQLITE_CANTOPEN_SYMLINK) << error.message;
-  EXPECT_EQ(StoreConnection::open(path_ + ".DAT", linked + ".K01", record, error), nullptr);
+  EXPECT_EQ(SqliteConnection::open(path_ + ".DAT", linked + ".K01", record, error), nullptr);
   EXPECT_EQ(error.extended, SQLITE_CANTOPEN_SYMLINK) << error.message;
-  EXPECT_EQ(StoreConnection::create(dir_.file("DANGLING.DAT"), dir_.file("DANGLING.K01"), record, error), nullptr);
+  EXPECT_EQ(SqliteConnection::create(dir_.file("DANGLING.DAT"), dir_.file("DANGLING.K01"), record, error), nullptr);
   EXPECT_EQ(error.extended, SQLITE_CANTOPEN_SYMLINK) << error.message;
   EXPECT_FALSE(std::filesystem::exists(dir_.file("NEW.DAT")));
 }

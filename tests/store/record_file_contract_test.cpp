@@ -1,14 +1,17 @@
-// The record-file layer's contract, run over both storage drivers: the keyed store and the flat
-// file hold the same securities and must answer the layer's calls alike. The securities are added
-// in Security ID order, so the flat file's file order is also the key order.
+// The record-file layer's contract, run over the storage drivers and the keyed store's back ends:
+// the keyed store on SQLite files, the keyed store on a PostgreSQL server of the test's own and
+// the flat file hold the same securities and must answer the layer's calls alike. The securities
+// are added in Security ID order, so the flat file's file order is also the key order.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "store/database_choice.h"
 #include "store/record_file.h"
 #include "store/security_fields.h"
 #include "store_test_support.h"
+#include "tests/support/pg_server.h"
 
 namespace tarvelin {
 namespace {
@@ -19,7 +22,8 @@ using testing::make_security;
 struct DriverCase {
   const char* name;
   int driver;
-  const char* file;           // the path given to open_file, inside the temporary folder
+  const char* file;            // the path given to open_file, inside the temporary folder; none
+                               // for the test's server
   int partial_past_every_key;  // a partial find beyond the last key
 };
 
@@ -27,9 +31,16 @@ class RecordFileContractTest : public ::testing::TestWithParam<DriverCase> {
  protected:
   void SetUp() override {
     testing::start_record_files();
-    path_ = dir_.file(GetParam().file);
+    if (GetParam().file == nullptr) {
+      TARVELIN_REQUIRE_SERVER();
+      path_ = test::PgServer::instance().conninfo();
+      ASSERT_EQ(test::PgClient(path_).exec("DROP SCHEMA IF EXISTS tarvelin CASCADE"), "");
+    } else {
+      path_ = dir_.file(GetParam().file);
+    }
+    shown_ = shown_database_name(path_);
     handle_ = open();
-    ASSERT_GE(handle_, 0);
+    ASSERT_GE(handle_, 0) << (ui_.messages.empty() ? "" : ui_.messages[0]);
     for (const char* id : {"B100", "D200", "F300"}) {
       SecurityRecord r = make_security(id, (std::string("Note ") + id).c_str());
       ASSERT_EQ(add_rec(handle_, &r), RF_OK) << id;
@@ -51,6 +62,7 @@ class RecordFileContractTest : public ::testing::TestWithParam<DriverCase> {
   testing::RecordingUi ui_;
   testing::TempDir dir_;
   std::string path_;
+  std::string shown_;  // how messages name the file
   int handle_ = -1;
 };
 
@@ -64,7 +76,7 @@ TEST_P(RecordFileContractTest, StepsThroughKeyOrderAndStopsAtBothEnds) {
   EXPECT_EQ(id_of(r), "F300");
   EXPECT_EQ(next_rec(handle_, &r), RF_NO_MORE);
   EXPECT_EQ(id_of(r), "F300") << "the last record stays in the buffer";
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{"No more records in " + path_});
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"No more records in " + shown_});
 
   ui_.messages.clear();
   ASSERT_EQ(last_rec(handle_, &r), RF_OK);
@@ -75,7 +87,7 @@ TEST_P(RecordFileContractTest, StepsThroughKeyOrderAndStopsAtBothEnds) {
   EXPECT_EQ(id_of(r), "B100");
   EXPECT_EQ(prev_rec(handle_, &r), RF_NO_PRIOR);
   EXPECT_EQ(id_of(r), "B100") << "the first record stays in the buffer";
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{"No prior records in " + path_});
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"No prior records in " + shown_});
   // The failed step left the position on the first record: the next step goes forward from it.
   ASSERT_EQ(next_rec(handle_, &r), RF_OK);
   EXPECT_EQ(id_of(r), "D200");
@@ -102,7 +114,7 @@ TEST_P(RecordFileContractTest, FindsExactAndPartialKeys) {
     EXPECT_EQ(id_of(r), c.found) << c.key << " mode " << c.mode;
     if (c.status == RF_NOT_FOUND) {
       EXPECT_EQ(ui_.messages,
-                std::vector<std::string>{"Key value of target not found in File " + path_});
+                std::vector<std::string>{"Key value of target not found in File " + shown_});
     }
   }
   SecurityRecord beyond = with_id("Z");
@@ -176,7 +188,7 @@ TEST_P(RecordFileContractTest, ReplaceWritesOnlyOverTheRecordAsItWasRead) {
   SecurityRecord mine = read_here;
   mine.coupon = 9.75;
   EXPECT_EQ(replace_rec(handle_, &mine, &read_here, kSecurityIdKey), RF_RECORD_CHANGED);
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{file_error_message(RF_RECORD_CHANGED, path_, "UPD")});
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{file_error_message(RF_RECORD_CHANGED, shown_, "UPD")});
   EXPECT_EQ(double{read(other).coupon}, 4.5) << "the other program's change stands";
 
   const SecurityRecord read_again = read(handle_);
@@ -190,15 +202,16 @@ TEST_P(RecordFileContractTest, ReplaceWritesOnlyOverTheRecordAsItWasRead) {
   ASSERT_EQ(delete_rec(other, &gone), RF_OK);
   ui_.messages.clear();
   EXPECT_EQ(replace_rec(handle_, &mine, &before_delete, kSecurityIdKey), RF_RECORD_CHANGED);
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{file_error_message(RF_RECORD_CHANGED, path_, "UPD")});
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{file_error_message(RF_RECORD_CHANGED, shown_, "UPD")});
   SecurityRecord missing = with_id("D200");
   set_messages_off(true);
   EXPECT_EQ(find_rec(handle_, &missing), RF_NOT_FOUND) << "the deleted record is not made again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothDrivers, RecordFileContractTest,
+    EveryStore, RecordFileContractTest,
     ::testing::Values(DriverCase{"KeyedStore", kKeyedStoreDriver, "TARVELIN", RF_NO_MORE},
+                      DriverCase{"KeyedStoreOnPostgreSQL", kKeyedStoreDriver, nullptr, RF_NO_MORE},
                       DriverCase{"FlatFile", kFlatFileDriver, "SECURITIES", RF_NOT_FOUND}),
     [](const ::testing::TestParamInfo<DriverCase>& param) { return std::string(param.param.name); });
 

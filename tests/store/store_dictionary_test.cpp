@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "store/keyed_store_database.h"
+#include "store/sqlite_database.h"
 #include "store/security_fields.h"
 #include "store_test_support.h"
 
@@ -72,8 +72,8 @@ TEST(StoreDictionaryTest, RecordTypesAreNoWiderThanTheStoreCanHold) {
   const auto widest = parse_store_dictionary(dictionary_of(1998), &error);
   ASSERT_TRUE(widest) << error;
   testing::TempDir dir;
-  StoreError store_error;
-  EXPECT_NE(StoreConnection::create(dir.file("W.DAT"), dir.file("W.K01"), widest->records[0],
+  SqliteError store_error;
+  EXPECT_NE(SqliteConnection::create(dir.file("W.DAT"), dir.file("W.K01"), widest->records[0],
                                     store_error),
             nullptr)
       << store_error.message;

@@ -38,8 +38,8 @@ class RecordingUi final : public StoreUi {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvelin-store-XXXXXX").string();
+  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "tarvelin-store-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
   }
   ~TempDir() {
@@ -54,6 +54,14 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// A folder for scratch files that need no disk: the memory file system when there is one. For
+// tests that make and change many small databases, whose every commit waits for the disk.
+inline std::filesystem::path memory_scratch_base() {
+  std::error_code error;
+  return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                          : std::filesystem::temp_directory_path();
+}
 
 // The folder where the build puts the program's companion files, bond.dbd among them.
 inline std::string runtime_dir() { return TARVELIN_TEST_RUNTIME_DIR; }

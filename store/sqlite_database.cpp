@@ -1,4 +1,4 @@
-#include "store/keyed_store_database.h"
+#include "store/sqlite_database.h"
 
 #include <sys/stat.h>
 
@@ -22,7 +22,7 @@ long long file_size(const std::string& path) {
   return static_cast<long long>(info.st_size);
 }
 
-StoreError error_of(sqlite3* db) {
+SqliteError error_of(sqlite3* db) {
   return {sqlite3_errcode(db), sqlite3_errmsg(db), sqlite3_extended_errcode(db)};
 }
 
@@ -99,7 +99,7 @@ int schema_objects(sqlite3* db, const char* sql, std::vector<SchemaObject>& obje
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-StoreError not_ours(const char* file, const std::string& reason) {
+SqliteError not_ours(const char* file, const std::string& reason) {
   return {SQLITE_NOTADB, std::string(file) + " is not a TARVELIN database: " + reason};
 }
 
@@ -108,7 +108,7 @@ StoreError not_ours(const char* file, const std::string& reason) {
 // columns) would take records it cannot give back, and any other table, index, view or trigger
 // is nothing the store keeps up to date. SQL text compares without regard to the case of the
 // letters a to z, as SQLite reads it.
-StoreError check_schema(sqlite3* db, const char* schema_query, const char* file,
+SqliteError check_schema(sqlite3* db, const char* schema_query, const char* file,
                         const std::vector<std::string>& names,
                         const std::vector<std::string>& definitions) {
   std::vector<SchemaObject> objects;
@@ -133,7 +133,7 @@ StoreError check_schema(sqlite3* db, const char* schema_query, const char* file,
 }
 
 // Checks that an opened pair is a security database laid out after the dictionary. Only reads.
-StoreError check_ours(sqlite3* db, const std::string& key_file, const DictionaryRecord& record) {
+SqliteError check_ours(sqlite3* db, const std::string& key_file, const DictionaryRecord& record) {
   long long id = 0;
   if (query_value(db, "PRAGMA main.application_id", &id, nullptr) != SQLITE_OK) return error_of(db);
   if (id != kApplicationId) return not_ours("the data file", "it does not carry the mark of one");
@@ -151,7 +151,7 @@ StoreError check_ours(sqlite3* db, const std::string& key_file, const Dictionary
   if (query_value(db, "PRAGMA k01.application_id", &id, nullptr) != SQLITE_OK) return error_of(db);
   if (id != kApplicationId) return not_ours("the key file", "it does not carry the mark of one");
 
-  StoreError error = check_schema(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema",
+  SqliteError error = check_schema(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema",
                                   "the data file", {record.name}, {record_table(record)});
   if (error.code != SQLITE_OK) return error;
   std::vector<std::string> names, definitions;
@@ -180,11 +180,11 @@ std::string schema_sql(const DictionaryRecord& record) {
   return sql + " COMMIT;";
 }
 
-sqlite3* open_connection(const std::string& data_file, int flags, StoreError& error) {
+sqlite3* open_connection(const std::string& data_file, int flags, SqliteError& error) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(data_file.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK || harden(db) != SQLITE_OK) {
-    error = db != nullptr ? error_of(db) : StoreError{rc, sqlite3_errstr(rc), rc};
+    error = db != nullptr ? error_of(db) : SqliteError{rc, sqlite3_errstr(rc), rc};
     sqlite3_close_v2(db);
     return nullptr;
   }
@@ -208,23 +208,23 @@ const char* column_type(StoredKind kind) {
 
 std::string quoted(const std::string& identifier) { return "\"" + identifier + "\""; }
 
-std::unique_ptr<StoreConnection> StoreConnection::open(const std::string& data_file,
+std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& data_file,
                                                        const std::string& key_file,
                                                        const DictionaryRecord& record,
-                                                       StoreError& error) {
+                                                       SqliteError& error) {
   sqlite3* db = open_connection(data_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, error);
   if (db == nullptr) return nullptr;
-  std::unique_ptr<StoreConnection> connection(new StoreConnection(db, record));
+  std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, record));
   error = check_ours(db, key_file, record);
   if (error.code == SQLITE_OK && set_journal(db) != SQLITE_OK) error = error_of(db);
   if (error.code != SQLITE_OK) return nullptr;
   return connection;
 }
 
-std::unique_ptr<StoreConnection> StoreConnection::create(const std::string& data_file,
+std::unique_ptr<SqliteConnection> SqliteConnection::create(const std::string& data_file,
                                                          const std::string& key_file,
                                                          const DictionaryRecord& record,
-                                                         StoreError& error) {
+                                                         SqliteError& error) {
   if (file_size(key_file) > 0) {
     error = {SQLITE_CANTOPEN, "the key file " + key_file + " exists without its data file"};
     return nullptr;
@@ -232,7 +232,7 @@ std::unique_ptr<StoreConnection> StoreConnection::create(const std::string& data
   sqlite3* db = open_connection(
       data_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, error);
   if (db == nullptr) return nullptr;
-  std::unique_ptr<StoreConnection> connection(new StoreConnection(db, record));
+  std::unique_ptr<SqliteConnection> connection(new SqliteConnection(db, record));
   if (attach_key_file(db, key_file) != SQLITE_OK || set_journal(db) != SQLITE_OK ||
       connection->exec(schema_sql(record).c_str()) != SQLITE_OK) {
     error = error_of(db);
@@ -242,12 +242,12 @@ std::unique_ptr<StoreConnection> StoreConnection::create(const std::string& data
   return connection;
 }
 
-StoreConnection::~StoreConnection() { sqlite3_close_v2(db_); }
+SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
 
-int StoreConnection::exec(const char* sql) const {
+int SqliteConnection::exec(const char* sql) const {
   return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
 }
 
-StoreError StoreConnection::last_error() const { return error_of(db_); }
+SqliteError SqliteConnection::last_error() const { return error_of(db_); }
 
 }  // namespace tarvelin

@@ -7,7 +7,7 @@
 // Both files use a rollback journal, so a change spanning them commits atomically. The connection
 // never loads extensions, runs no triggers and never waits on a lock held by another process
 // (each try is one quick try). Every value reaches SQL through bound parameters; only dictionary
-// names, checked as plain identifiers, are written into statements. Nothing here throws.
+// names, checked as plain identifiers, are written into statements.
 #pragma once
 
 #include <sqlite3.h>
@@ -21,31 +21,31 @@ namespace tarvelin {
 
 // SQLite's result code, message and extended result code for a failure; code 0 when there is
 // none.
-struct StoreError {
+struct SqliteError {
   int code = SQLITE_OK;
   std::string message;
   int extended = SQLITE_OK;
 };
 
-class StoreConnection {
+class SqliteConnection {
  public:
   // Opens the existing pair. Returns nullptr with error set when a file cannot be opened (code
   // SQLITE_CANTOPEN; extended SQLITE_CANTOPEN_SYMLINK for a symbolic link), is locked by another
   // process (SQLITE_BUSY), or is not an SQLite database or not one of ours (SQLITE_NOTADB; for a
   // well-formed SQLite file the message says "... is not a TARVELIN database: " and why).
-  static std::unique_ptr<StoreConnection> open(const std::string& data_file,
+  static std::unique_ptr<SqliteConnection> open(const std::string& data_file,
                                                const std::string& key_file,
-                                               const DictionaryRecord& record, StoreError& error);
+                                               const DictionaryRecord& record, SqliteError& error);
 
   // Creates both files with the dictionary's empty tables. Requires: the data file is missing
   // or empty. A key file with content is refused (SQLITE_CANTOPEN), never written over.
-  static std::unique_ptr<StoreConnection> create(const std::string& data_file,
+  static std::unique_ptr<SqliteConnection> create(const std::string& data_file,
                                                  const std::string& key_file,
-                                                 const DictionaryRecord& record, StoreError& error);
+                                                 const DictionaryRecord& record, SqliteError& error);
 
-  ~StoreConnection();
-  StoreConnection(const StoreConnection&) = delete;
-  StoreConnection& operator=(const StoreConnection&) = delete;
+  ~SqliteConnection();
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
 
   sqlite3* db() const { return db_; }
   const DictionaryRecord& record() const { return record_; }
@@ -54,13 +54,13 @@ class StoreConnection {
   int exec(const char* sql) const;
 
   // The error of the last failed call on this connection.
-  StoreError last_error() const;
+  SqliteError last_error() const;
 
   // An explicit transaction begun by the record-file layer is open.
   bool in_user_transaction = false;
 
  private:
-  StoreConnection(sqlite3* db, DictionaryRecord record) : db_(db), record_(std::move(record)) {}
+  SqliteConnection(sqlite3* db, DictionaryRecord record) : db_(db), record_(std::move(record)) {}
   sqlite3* db_;
   DictionaryRecord record_;
 };
