@@ -34,13 +34,15 @@ SecurityRecord security(long n) {
   return r;
 }
 
-// One database per size, built the first time a benchmark asks for it, kept for the run.
+// One database per size, built the first time a benchmark asks for it, kept for the run and
+// closed and removed by finish() before main returns: the drivers' own state is gone by the time
+// static destructors run.
 class Databases {
  public:
-  ~Databases() {
+  void finish() {
     close_all_files();
     std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
   int handle(long size) {
     if (handles_.count(size) != 0) return handles_[size];
@@ -134,4 +136,11 @@ BENCHMARK(BM_UpdateWithCommit)->Arg(100000)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tarvelin
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  tarvelin::databases.finish();
+  return 0;
+}
