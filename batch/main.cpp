@@ -20,6 +20,7 @@
 #include "store/database_choice.h"
 #include "store/database_copy.h"
 #include "tarvelin_version.h"
+#include "types/types_location.h"
 
 namespace {
 
@@ -169,8 +170,11 @@ int run_copy(const Arguments& a, const std::string& dir) {
 }
 
 int run(const Arguments& a, const std::string& dir) {
+  // The table the calculator reads: the user's own copy where there is a sound one, else BONDTYPE
+  // beside the program (a missing or short file keeps the built-in rows it lacks).
   SecurityTypes types;
-  types.load(dir + kTypesFileName);  // a missing or short file keeps the built-in rows it lacks
+  const std::string types_message = load_types_table(types, find_types_location(dir + kTypesFileName));
+  if (!types_message.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, types_message.c_str());
   RunSettings settings;
   settings.output = OutputOptions{a.json, a.full_precision};
   settings.jobs = a.jobs;

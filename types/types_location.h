@@ -5,7 +5,8 @@
 // not set. The types screen makes the copy from the installed table for the first change, and
 // from then on the program reads the copy instead of the installed table. A copy that cannot be
 // read or is damaged (anything but a file of exactly the fifteen rows) is reported, and the
-// installed table is read instead. Messages go through the message boxes.
+// installed table is read instead. Nothing here shows anything: the messages are answered to the
+// caller, and the visit of the types screen that makes the copy is types_edit.h.
 #pragma once
 
 #include <string>
@@ -40,29 +41,13 @@ TypesLocation find_types_location(const std::string& installed);
 std::string load_types_table(SecurityTypes& table, const TypesLocation& where,
                              std::string* read_path = nullptr);
 
-// One visit of the security types screen to the file it changes.
-struct TypesEdit {
-  std::string path;   // the file the screen opens, by its present name
-  std::string own;    // where the visit's copy becomes the user's copy; empty: no copy was made
-  bool kept = false;  // the visit's copy has become the user's copy
+// What stands at the user's copy's place.
+enum class TypesCopyState {
+  Missing,     // nothing there, or nothing the user can see
+  Sound,       // a regular file of exactly the fifteen rows, readable
+  Unreadable,  // there, but the system refuses to read it
+  Damaged,     // not a regular file, or not the fifteen rows' 780 bytes
 };
-
-// Prepares the file the security types screen changes. Where the installed table is changed in
-// place, that is the file; so is a user's copy that is there and sound (or unreadable: opening it
-// tells why). Where the copy is missing or damaged, the screen opens a copy of the installed table
-// as the program reads it (the file's rows over the built-in ones), made for this visit beside
-// the user's copy's place; keep_types_edit makes it the user's copy at the first change. A failure
-// is shown ("Can't find file %s." or "Can't read file %s." for the installed table, "Can't write
-// file %s." for the copy) and answered with false: the screen is then not entered.
-bool begin_types_edit(const TypesLocation& where, TypesEdit& edit);
-
-// Called after each change the screen saved: the first one renames the visit's copy into the
-// user's copy's place (over a damaged one), so that the user's copy comes with the first change.
-// Shows "Can't write file %s." and answers false when that fails.
-bool keep_types_edit(TypesEdit& edit);
-
-// Ends the visit: a copy made for it that took no change is removed again, with its folder where
-// that is left empty.
-void end_types_edit(const TypesEdit& edit);
+TypesCopyState inspect_types_copy(const std::string& path);
 
 }  // namespace tarvelin

@@ -13,7 +13,7 @@
 #include "store/field_text.h"
 #include "types/types_fields.h"
 #include "types/types_file.h"
-#include "types/types_location.h"
+#include "types/types_edit.h"
 
 namespace tarvelin {
 namespace {

@@ -22,7 +22,7 @@
 #include "store/record_screen.h"
 #include "types/security_types.h"
 #include "types/types_file.h"
-#include "types/types_location.h"
+#include "types/types_edit.h"
 
 namespace tarvelin {
 

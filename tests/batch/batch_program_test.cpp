@@ -4,8 +4,10 @@
 // the terminal library nor the screens. Every run happens in a private folder, removed afterwards.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -153,6 +155,60 @@ TEST_F(BatchProgram, PricesTheSecurityDatabaseInTheCurrentFolder) {
   EXPECT_EQ(at_yield.status, 0) << at_yield.errors;
   EXPECT_NE(at_yield.out.find("\"dollar_price\":94.3829920,"), std::string::npos) << at_yield.out;
   EXPECT_NE(at_yield.out.find("\"security_id\":\"T8S16\""), std::string::npos);
+}
+
+// An installed program (its folder not the user's to write) prices by the user's own copy of the
+// security types table, as the calculator does: with type 1 given type 3's conventions in the copy,
+// a type 1 bond prices as the type 3 bond beside it does by the installed table. The install is a
+// read-only folder; as the superuser, whom permissions do not stop, the program runs as nobody.
+TEST_F(BatchProgram, AnInstalledProgramPricesByTheUsersOwnTypesTable) {
+  namespace fs = std::filesystem;
+  const fs::path install = dir_.path() / "lib";
+  const fs::path config = dir_.path() / "config";
+  fs::create_directories(install);
+  fs::create_directories(config / "tarvelin");
+  for (const char* companion : {"tarvelin-batch", "BONDTYPE", "bond.dbd"})
+    fs::copy_file(fs::path(TARVELIN_TEST_RUNTIME_DIR) / companion, install / companion);
+  SecurityTypes own;
+  own.load(install / "BONDTYPE");
+  SecurityTypeRows rows = own.rows();
+  SecurityType corporate = rows[3];
+  std::memcpy(corporate.name, rows[1].name, sizeof corporate.name);
+  rows[1] = corporate;
+  std::ofstream(config / "tarvelin" / "BONDTYPE", std::ios::binary)
+      .write(reinterpret_cast<const char*>(rows.data()), sizeof rows);
+  write("bonds.csv",
+        "security_id,security_type,settlement,maturity,coupon,trade_basis,trade_value\n"
+        "A,1,2008-01-01,2016-02-10,8,Price-deci,99\n"
+        "B,3,2008-01-01,2016-02-10,8,Price-deci,99\n");
+  fs::permissions(install, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(install / "BONDTYPE", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(install, fs::perms::owner_write, fs::perm_options::remove);
+  fs::permissions(dir_.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+
+  const std::string as_user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  auto priced = [&](const fs::path& xdg) {
+    const std::string command = "cd '" + dir_.path().string() + "' && XDG_CONFIG_HOME='" + xdg.string() +
+                                "' " + as_user + "'" + (install / "tarvelin-batch").string() +
+                                "' bonds.csv >out.txt 2>errors.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0) << read(file("errors.txt"));
+    return read(file("out.txt"));
+  };
+  // Every figure after the row's own security type and terms, keyed by the security.
+  auto figures = [](const std::string& out, const std::string& id) {
+    const std::size_t row = out.find("\n" + id + ",");
+    if (row == std::string::npos) return std::string("no row ") + id;
+    const std::size_t end = out.find('\n', row + 1);
+    const std::string line = out.substr(row + 1, end - row - 1);
+    return line.substr(line.find(",99,") + 4);
+  };
+  const std::string installed = priced(dir_.path() / "nothing");
+  const std::string with_own = priced(config);
+  ASSERT_NE(figures(installed, "A"), figures(installed, "B")) << installed;
+  EXPECT_EQ(figures(with_own, "A"), figures(installed, "B")) << with_own;
+  EXPECT_EQ(figures(with_own, "B"), figures(installed, "B")) << with_own;
+  fs::permissions(install, fs::perms::owner_write, fs::perm_options::add);  // so that it can be removed
 }
 
 // The batch program links the engine, the conventions table, the display digits and the store,

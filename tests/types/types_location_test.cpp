@@ -5,6 +5,7 @@
 // Messages shown before the screen toolkit is up go to the error output, where these tests read
 // them. Files the user may not write or read are made by taking permissions away; as the
 // superuser, whom permissions do not stop, those cases run in a child that becomes nobody.
+#include "types/types_edit.h"
 #include "types/types_location.h"
 
 #include <gtest/gtest.h>
