@@ -305,7 +305,7 @@ int save_and_replace(const std::string& conninfo, int program, int rounds) {
   const int handle = open_database(conninfo);
   if (handle < 0) return 2;
   for (int n = 0; n < rounds; ++n) {
-    char id[10];
+    char id[24];  // room for any numbers the format could take; the IDs made have 7 characters
     std::snprintf(id, sizeof id, "P%d%05d", program, n);
     SecurityRecord r = make_security(id, "Saved at once");
     if (add_rec(handle, &r) != RF_OK) return 3;
