@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/calc_trace.h"
 #include "engine/measure_items.h"
 #include "engine/run_memo.h"
 #include "engine/schedule.h"
@@ -145,12 +146,15 @@ const char* item_text(const ResultItems& items, int n) {
   }
 }
 
-ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool show) {
+ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool show,
+                      CalcTrace* trace) {
   ResultRun run;
+  if (trace != nullptr) *trace = CalcTrace{};
   const LayoutRow* rows = result_layout(record.cpntype);
   if (rows == nullptr) return run;
   RunMemo memo;
   items.memo = &memo;
+  items.trace = trace;
   for (const LayoutRow* row = rows; row->item > 0; ++row) {
     const ResultItemDef& def = kItems[row->item];
     if (def.compute_predicate != nullptr && !def.compute_predicate(record, items)) continue;
@@ -163,6 +167,12 @@ ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool sho
     if (has_value || has_label) run.cells[run.count++] = make_cell(*row, def, items);
   }
   items.memo = nullptr;
+  items.trace = nullptr;
+  // The forms every priced item of the run took.
+  if (trace != nullptr) {
+    trace->form_to_maturity = memo.form_to_maturity;
+    trace->form_to_call = memo.form_to_call;
+  }
   return run;
 }
 

@@ -1,0 +1,243 @@
+// The working view: the dates, counts, sums and solver lines it lays out for the worked examples,
+// checked against the engine's own figures; and Alt-W on the running main screen: before any
+// Calculate, from a list field waiting with its list closed (which it ends like a function key,
+// as Alt-P now does too), scrolled to its end and left with Esc onto the screen as it was.
+#include "screens/working_view.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/pricing.h"
+#include "engine/result_items.h"
+#include "engine/validation.h"
+#include "tests/engine/security_fixture.h"
+#include "tests/scratch_folder.h"
+#include "tests/screens/calculator_fixture.h"
+
+namespace tarvelin {
+namespace {
+
+using testing::Security;
+
+// The line of the view that starts with label, or "" when none does.
+std::string line_of(const std::vector<std::string>& lines, const std::string& label) {
+  for (const std::string& l : lines)
+    if (l.compare(0, label.size(), label) == 0) return l;
+  return {};
+}
+// The last number of that line.
+double figure_of(const std::vector<std::string>& lines, const std::string& label) {
+  const std::string l = line_of(lines, label);
+  const std::size_t at = l.find_last_of(' ');
+  return at == std::string::npos ? -1e9 : std::strtod(l.c_str() + at + 1, nullptr);
+}
+// The count shown on the line of a count's label (the first word after it).
+std::string count_of(const std::vector<std::string>& lines, const std::string& label) {
+  const std::string l = line_of(lines, label + " ");
+  if (l.empty()) return "(none)";
+  const std::size_t start = l.find_first_not_of(' ', label.size());
+  return l.substr(start, l.find(' ', start) - start);
+}
+bool has_line(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string seven_decimals(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.7f", x);
+  return text;
+}
+
+struct Example {
+  const char* scenario;
+  Security security;
+  std::vector<std::pair<std::string, std::string>> counts;  // label, shown count
+  const char* formula;
+};
+
+Security rounded(Security s) { return s.rounding(ROUND_HALF_UP, 7); }
+
+// The worked examples: the counts the engine's tests pin, the formula by name, and the sums:
+// the present values less the accrued interest, less the concession and rounded by the security's
+// rounding, are the dollar price to its last digit.
+TEST(WorkingLines, WorkedExamplesShowTheirCountsAndSumToThePrice) {
+  const Example examples[] = {
+      {"30/360 bond",
+       rounded(Security::periodic(BASIS_30_360, YLD_SIA, 2, 5.75).settle("080215").maturity("171115").yield(6.5)),
+       {{"A", "90"}, {"E", "180"}, {"DSN", "90"}, {"N", "20"}},
+       "Taken: several periods compounded"},
+      {"Act/Act bond",
+       rounded(Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 5.75).settle("080215").maturity("171115").yield(6.5)),
+       {{"A", "92"}, {"E", "182"}, {"N", "20"}},
+       "Taken: several periods compounded"},
+      {"odd first coupon",
+       rounded(Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 7.85)
+                   .issue("081015").first_coupon("090301").settle("081111").maturity("210301").yield(6.25)),
+       {{"PBS", "-1"}, {"A", "27"}, {"E", "181"}, {"N", "25"}, {"FC", "0.7569060773"}},
+       "Odd first period: the first coupon pays 0.7569060773 of a full one"},
+      {"odd last period",
+       rounded(Security::periodic(BASIS_30_360, YLD_SIA, 2, 3.75)
+                   .last_full("071015").settle("080207").maturity("080615").yield(4.05)),
+       {{"E", "180"}, {"LF", "1.3333333333"}},
+       "Taken: odd last period at simple interest"},
+      {"discount bill",
+       rounded(Security::money_market(CPN_DISCOUNT, BASIS_ACT_360, 0)
+                   .settle("080216").maturity("080301").trade(BASIS_DISCOUNT, 5.25)),
+       {{"B", "360"}, {"DSR", "14"}},
+       "Taken: discount security at a discount rate"},
+      {"CD",
+       rounded(Security::money_market(CPN_AT_MATURITY, BASIS_ACT_360, 4)
+                   .issue("920102").settle("920102").maturity("920402").yield(4)),
+       {{"A", "0"}, {"B", "360"}, {"DSR", "91"}, {"DIR", "91"}},
+       "Taken: interest at maturity"},
+  };
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.scenario);
+    const SecurityRecord& r = e.security.r;
+    ASSERT_TRUE(check_security(r).passed);
+    ResultItems items;
+    CalcTrace trace;
+    run_results(r, items, false, &trace);
+    const std::vector<std::string> lines = working_lines(r, items, trace);
+    for (const auto& [label, count] : e.counts) EXPECT_EQ(count_of(lines, label), count) << label;
+    EXPECT_TRUE(has_line(lines, e.formula)) << e.formula;
+    const double sum = figure_of(lines, "Sum of present values");
+    const double accrued = figure_of(lines, "less the formula's accrued interest");
+    EXPECT_EQ(seven_decimals(round_price(sum - accrued - r.concession, r.roundmeth, r.pricedigit)),
+              seven_decimals(items[ITEM_DOLLAR_PRICE]));
+    EXPECT_EQ(seven_decimals(figure_of(lines, "Dollar Price shown")), seven_decimals(items[ITEM_DOLLAR_PRICE]));
+    for (const std::string& l : lines) EXPECT_LE(l.size(), 78u) << l;
+  }
+}
+
+// The solve of a monthly bond that the plain iteration cannot bring back from 0.05 a month says
+// that the safeguarded search found the yield; a bond whose yield has a closed form says none was
+// solved.
+TEST(WorkingLines, TheSolverSaysHowItEnded) {
+  const Security monthly = rounded(Security::periodic(BASIS_30_360, YLD_SIA, 12, 6.5)
+                                       .settle("000513").maturity("090815").price(96.6008642));
+  ResultItems items;
+  CalcTrace trace;
+  run_results(monthly.r, items, false, &trace);
+  std::vector<std::string> lines = working_lines(monthly.r, items, trace);
+  EXPECT_TRUE(has_line(lines, "== Solver: the yield to maturity =="));
+  EXPECT_TRUE(has_line(lines, "the safeguarded search (bracket, Newton and bisection) found the root"));
+  EXPECT_FALSE(has_line(lines, "converged in the plain iteration"));
+  EXPECT_TRUE(has_line(lines, "guarded"));
+  const double annual = figure_of(lines, "Root");  // "... per period, Y% a year": read Y below
+  (void)annual;
+  const std::string root = line_of(lines, "Root");
+  const std::size_t comma = root.find(", ");
+  ASSERT_NE(comma, std::string::npos) << root;
+  EXPECT_NEAR(std::strtod(root.c_str() + comma + 2, nullptr), items[ITEM_YIELD_TO_MATURITY], 1e-9);
+
+  const Security bill = rounded(Security::money_market(CPN_DISCOUNT, BASIS_ACT_360, 0)
+                                    .settle("080216").maturity("080301").trade(BASIS_DISCOUNT, 5.25));
+  run_results(bill.r, items, false, &trace);
+  lines = working_lines(bill.r, items, trace);
+  EXPECT_TRUE(has_line(lines, "No yield was solved: every yield here has a closed form."));
+}
+
+class WorkingViewTest : public CalculatorTest {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(scratch_.path());
+    CalculatorTest::SetUp();
+  }
+  void TearDown() override {
+    CalculatorTest::TearDown();
+    std::filesystem::current_path(previous_);
+  }
+
+  // The example bond typed in, ended on the Concession with F6: coupon 8, settled 1 Jan 2008,
+  // maturing 1 Jan 2016, at a yield of 9.
+  void calculate_example_bond() {
+    console.type("1");
+    for (const char* typed : {"010108", "010116", "8", "9"}) {
+      console.type(typed);
+      console.keys({keys::Enter});
+    }
+    console.type("Y");  // the basis list, on Yield
+    console.keys({keys::Enter, keys::F6});
+  }
+  // Tab from the Concession back to the Trade Basis opens its list; Esc closes it and the field
+  // waits.
+  void wait_on_the_basis() { console.keys({keys::Tab, keys::Esc}); }
+
+  std::size_t first_showing(const std::string& text, std::size_t from = 0) const {
+    for (std::size_t i = from; i < snapshots.size(); ++i)
+      if (snapshots[i].shows(text)) return i;
+    return snapshots.size();
+  }
+
+  ScratchFolder scratch_;
+  std::filesystem::path previous_;
+};
+
+TEST_F(WorkingViewTest, BeforeAnyCalculateItSaysSo) {
+  console.keys({keys::alt('w'), keys::Enter});
+  run_and_exit();
+  EXPECT_LT(first_showing("No calculation to show yet: F6 calculates"), snapshots.size());
+  EXPECT_EQ(first_showing("How the figures were made"), snapshots.size());
+}
+
+// From the Trade Basis waiting with its list closed, Alt-W opens the view at once (the list stays
+// shut), End shows its last lines, and Esc gives back the screen as it was, the field waiting.
+TEST_F(WorkingViewTest, AltWFromAWaitingListFieldAndBack) {
+  calculate_example_bond();
+  wait_on_the_basis();
+  console.keys({keys::alt('w'), keys::End, keys::Esc});
+  run_and_exit();
+  const std::size_t view = first_showing("How the figures were made");
+  ASSERT_LT(view, snapshots.size());
+  ASSERT_GT(view, 0u);
+  const Snapshot& before = snapshots[view - 1];
+  EXPECT_TRUE(before.shows("Alt-W: how it was worked   Alt-G: under every convention"));
+  EXPECT_FALSE(before.shows("│Price-deci│")) << "the list stayed shut";
+  EXPECT_TRUE(snapshots[view].shows("== Dates =="));
+  const Snapshot& end = snapshots[view + 1];
+  EXPECT_TRUE(end.shows("Final residual f ="));
+  EXPECT_TRUE(end.shows("Dollar Price shown                                  94.3829920000"));
+  EXPECT_NE(end.rows[1].find("of 77"), std::string::npos) << end.rows[1];
+  const Snapshot& back = snapshots[view + 2];
+  EXPECT_EQ(back.rows, before.rows);
+  EXPECT_EQ(back.field, before.field);
+  EXPECT_EQ(before.text(16, 1, 27), "Dollar Price:   94.3829920 ");
+}
+
+// Alt-P on a list field waiting with its list closed writes the ticket at once (it used to open
+// the list); Alt-P inside the view writes the view's whole text into the ticket.
+TEST_F(WorkingViewTest, AltPEndsAWaitingListFieldAndTakesTheViewsText) {
+  calculate_example_bond();
+  wait_on_the_basis();
+  console.keys({keys::alt('p'), keys::Enter, keys::alt('w'), keys::alt('p'), keys::Enter, keys::Esc});
+  run_and_exit();
+  EXPECT_LT(first_showing("Calc ticket written to tarvelin-ticket-"), first_showing("How the figures were made"));
+  std::vector<std::string> texts;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) {
+    if (entry.path().filename().string().rfind("tarvelin-ticket-", 0) != 0) continue;
+    std::FILE* f = std::fopen(entry.path().c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(f);
+    texts.push_back(text);
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  const bool first_is_view = texts[0].find("Final residual f") != std::string::npos;
+  const std::string& screen = texts[first_is_view ? 1 : 0];
+  const std::string& view = texts[first_is_view ? 0 : 1];
+  EXPECT_NE(screen.find("Dollar Price:   94.3829920"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("│Price-deci│"), std::string::npos) << "the list stayed shut: " << screen;
+  for (const char* line : {"== Dates ==", "Sum of present values", "Final residual f"})
+    EXPECT_NE(view.find(line), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace tarvelin
