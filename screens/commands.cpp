@@ -7,6 +7,7 @@
 #include "forms/message_box.h"
 #include "forms/palette.h"
 #include "forms/window.h"
+#include "screens/convention_grid.h"
 #include "screens/extension_area.h"
 #include "screens/form_driver.h"
 #include "screens/horizon_area.h"
@@ -48,8 +49,8 @@ int first_field(int) { return 1; }
 
 // The calculator's commands. F1 and Esc have no handler here: F1 is the editor's help and Esc
 // the form driver's question; their rows give their labels. F9 ends a field with or without a
-// stored security, though the bar names it only without one. The calc ticket and the working
-// view are offered on no bar (row 23 of the results area names the views' keys); like the
+// stored security, though the bar names it only without one. The calc ticket, the working view
+// and the convention grid are offered on no bar (row 23 of the results area names the views' keys); like the
 // function keys they end a list field that waits with its list closed.
 constexpr FormCommand kCommandRows[] = {
     {.key = keys::F1, .label = "Hlp", .bar = OnBar::NO_RECORD, .ends_waiting_field = false},
@@ -74,6 +75,7 @@ constexpr FormCommand kCommandRows[] = {
     {.key = keys::CtrlEnd, .run = security_command, .cursor_after = field_after_record_change},
     {.key = keys::alt('p'), .run = without_key<ticket_command>},
     {.key = keys::alt('w'), .run = without_key<working_command>},
+    {.key = keys::alt('g'), .run = without_key<convention_grid_command>},
 };
 
 }  // namespace

@@ -14,8 +14,7 @@
 #include "engine/result_items.h"
 #include "engine/validation.h"
 #include "tests/engine/security_fixture.h"
-#include "tests/scratch_folder.h"
-#include "tests/screens/calculator_fixture.h"
+#include "tests/screens/views_fixture.h"
 
 namespace tarvelin {
 namespace {
@@ -129,8 +128,6 @@ TEST(WorkingLines, TheSolverSaysHowItEnded) {
   EXPECT_TRUE(has_line(lines, "the safeguarded search (bracket, Newton and bisection) found the root"));
   EXPECT_FALSE(has_line(lines, "converged in the plain iteration"));
   EXPECT_TRUE(has_line(lines, "guarded"));
-  const double annual = figure_of(lines, "Root");  // "... per period, Y% a year": read Y below
-  (void)annual;
   const std::string root = line_of(lines, "Root");
   const std::size_t comma = root.find(", ");
   ASSERT_NE(comma, std::string::npos) << root;
@@ -143,48 +140,19 @@ TEST(WorkingLines, TheSolverSaysHowItEnded) {
   EXPECT_TRUE(has_line(lines, "No yield was solved: every yield here has a closed form."));
 }
 
-class WorkingViewTest : public CalculatorTest {
- protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(scratch_.path());
-    CalculatorTest::SetUp();
-  }
-  void TearDown() override {
-    CalculatorTest::TearDown();
-    std::filesystem::current_path(previous_);
-  }
-
-  // The example bond typed in, ended on the Concession with F6: coupon 8, settled 1 Jan 2008,
-  // maturing 1 Jan 2016, at a yield of 9.
-  void calculate_example_bond() {
-    console.type("1");
-    for (const char* typed : {"010108", "010116", "8", "9"}) {
-      console.type(typed);
-      console.keys({keys::Enter});
-    }
-    console.type("Y");  // the basis list, on Yield
-    console.keys({keys::Enter, keys::F6});
-  }
-  // Tab from the Concession back to the Trade Basis opens its list; Esc closes it and the field
-  // waits.
-  void wait_on_the_basis() { console.keys({keys::Tab, keys::Esc}); }
-
-  std::size_t first_showing(const std::string& text, std::size_t from = 0) const {
-    for (std::size_t i = from; i < snapshots.size(); ++i)
-      if (snapshots[i].shows(text)) return i;
-    return snapshots.size();
-  }
-
-  ScratchFolder scratch_;
-  std::filesystem::path previous_;
-};
-
-TEST_F(WorkingViewTest, BeforeAnyCalculateItSaysSo) {
-  console.keys({keys::alt('w'), keys::Enter});
+// Both views before any Calculate, and again after Clear: each says there is nothing to show.
+TEST_F(WorkingViewTest, BeforeAnyCalculateTheViewsSaySo) {
+  const std::string message = "No calculation to show yet: F6 calculates";
+  console.keys({keys::alt('w'), keys::Enter, keys::alt('g'), keys::Enter});
+  calculate_example_bond();
+  console.keys({keys::F10, keys::alt('w'), keys::Enter, keys::alt('g'), keys::Enter});
   run_and_exit();
-  EXPECT_LT(first_showing("No calculation to show yet: F6 calculates"), snapshots.size());
+  std::size_t told = 0;
+  for (std::size_t i = 0; i < snapshots.size(); ++i)
+    if (snapshots[i].shows(message) && (i == 0 || !snapshots[i - 1].shows(message))) ++told;
+  EXPECT_EQ(told, 4u);
   EXPECT_EQ(first_showing("How the figures were made"), snapshots.size());
+  EXPECT_EQ(first_showing("The same trade under every convention"), snapshots.size());
 }
 
 // From the Trade Basis waiting with its list closed, Alt-W opens the view at once (the list stays
