@@ -12,6 +12,7 @@
 #include "forms/key_bar.h"
 #include "forms/keys.h"
 #include "forms/message_box.h"
+#include "forms/mouse.h"
 #include "forms/palette.h"
 #include "forms/window.h"
 #include "screens/run_state.h"
@@ -52,6 +53,9 @@ const char* method_rule(int method) {
     default: return "no yield method";
   }
 }
+
+// Lines a turn of the mouse wheel scrolls.
+constexpr int kWheelLines = 3;
 
 void section(std::vector<std::string>& out, const char* title) {
   out.emplace_back();
@@ -239,6 +243,7 @@ void run_text_view(const std::string& title, const std::vector<std::string>& lin
   const int page = rows - 2;  // the title on row 1, the key bar on the last
   const int last_top = std::max(0, static_cast<int>(lines.size()) - page);
   creat_w(1, 1, rows, columns);
+  const bool wheel_before = take_wheel(true);
   int top = 0;
   for (;;) {
     clear_w(PAL_NORMAL, ' ');
@@ -254,6 +259,8 @@ void run_text_view(const std::string& title, const std::vector<std::string>& lin
     switch (key) {
       case keys::Up: top = std::max(0, top - 1); break;
       case keys::Down: top = std::min(last_top, top + 1); break;
+      case keys::WheelUp: top = std::max(0, top - kWheelLines); break;
+      case keys::WheelDown: top = std::min(last_top, top + kWheelLines); break;
       case keys::PgUp: top = std::max(0, top - page); break;
       case keys::PgDn: top = std::min(last_top, top + page); break;
       case keys::Home: top = 0; break;
@@ -264,6 +271,7 @@ void run_text_view(const std::string& title, const std::vector<std::string>& lin
         break;
     }
   }
+  take_wheel(wheel_before);
   delete_w();
 }
 

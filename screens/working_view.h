@@ -3,7 +3,8 @@
 // with their present values and the sums a reader checks against the figures, and the solver's
 // iterations where a yield was solved. Every figure comes from the engine's items, its working
 // (engine/working.h) and the trace of the same calculation; this component only lays them out.
-// The text view that shows it scrolls with the arrows, PgUp and PgDn, Home and End; F1 gives its
+// The text view that shows it scrolls with the arrows, PgUp and PgDn, Home and End and the mouse
+// wheel (three lines a turn, where the terminal sends it); F1 gives its
 // help topic, Alt-P writes its whole text into a calc ticket, and Esc goes back, the screen
 // under it shown again as it was.
 #pragma once

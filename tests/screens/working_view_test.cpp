@@ -207,5 +207,48 @@ TEST_F(WorkingViewTest, AltPEndsAWaitingListFieldAndTakesTheViewsText) {
     EXPECT_NE(view.find(line), std::string::npos) << line;
 }
 
+// A turn of the wheel scrolls the view three lines, down and back up; on the main screen, where
+// no piece takes the wheel, a turn gives no key: the field waits on, the screen unchanged.
+TEST_F(WorkingViewTest, TheWheelScrollsTheViewOnly) {
+  calculate_example_bond();
+  wait_on_the_basis();
+  console.wheel(10, 10, false);
+  console.keys({keys::alt('w')});
+  console.wheel(10, 10, false);
+  console.wheel(10, 10, false);
+  console.wheel(10, 10, true);
+  console.keys({keys::Esc});
+  run_and_exit();
+  const std::size_t view = first_showing("How the figures were made");
+  ASSERT_LT(view + 3, snapshots.size());
+  EXPECT_NE(snapshots[view].rows[1].find("lines 1-22 of"), std::string::npos) << snapshots[view].rows[1];
+  EXPECT_NE(snapshots[view + 1].rows[1].find("lines 4-25 of"), std::string::npos) << snapshots[view + 1].rows[1];
+  EXPECT_NE(snapshots[view + 2].rows[1].find("lines 7-28 of"), std::string::npos) << snapshots[view + 2].rows[1];
+  EXPECT_NE(snapshots[view + 3].rows[1].find("lines 4-25 of"), std::string::npos) << snapshots[view + 3].rows[1];
+  EXPECT_FALSE(snapshots[view - 1].shows("│Price-deci│")) << "the turn on the main screen opened the list";
+}
+
+// F1 in each view shows the view's own help topic; Esc in the help goes back to the view.
+TEST_F(WorkingViewTest, F1InEachViewShowsItsTopic) {
+  calculate_example_bond();
+  console.keys({keys::alt('w'), keys::F1, keys::Esc, keys::Esc, keys::alt('g'), keys::F1, keys::Esc, keys::Esc});
+  run_and_exit();
+  std::vector<std::string> titles;
+  for (std::size_t i = 1; i < snapshots.size(); ++i) {
+    const bool in_help = snapshots[i].rows[24].find("Home Top End Bottom") != std::string::npos;
+    const bool was_in_help = snapshots[i - 1].rows[24].find("Home Top End Bottom") != std::string::npos;
+    if (in_help && !was_in_help) {
+      std::string title = snapshots[i].text(4, 3, 76);
+      title.erase(title.find_last_not_of(' ') + 1);
+      titles.push_back(title);
+      ASSERT_LT(i + 1, snapshots.size());
+      EXPECT_TRUE(snapshots[i + 1].shows(titles.size() == 1 ? "How the figures were made"
+                                                             : "The same trade under every convention"));
+    }
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"How the figures were made (Alt-W)",
+                                               "The same trade under every convention (Alt-G)"}));
+}
+
 }  // namespace
 }  // namespace tarvelin
