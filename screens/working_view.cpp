@@ -222,9 +222,10 @@ std::vector<std::string> working_lines(const SecurityRecord& r, const ResultItem
   const Working w = working_of(r, it, trace);
   std::vector<std::string> out;
   static constexpr const char* kTradeBases[] = {"price", "price in 32nds", "yield", "discount rate"};
-  out.push_back(line("Coupon %.3f%%, %s, %d a year, quoted at the %s %.7f", r.coupon,
-                     basis_name(r.acctbasis), r.cuponperyr,
-                     r.tradebasis >= 0 && r.tradebasis <= 3 ? kTradeBases[r.tradebasis] : "value", r.tradevalue));
+  const std::string paid = is_periodic(r) ? line(", %d a year", r.cuponperyr) : std::string();
+  out.push_back(line("Coupon %.3f%%, %s%s, quoted at the %s %.7f", r.coupon, basis_name(r.acctbasis),
+                     paid.c_str(), r.tradebasis >= 0 && r.tradebasis <= 3 ? kTradeBases[r.tradebasis] : "value",
+                     r.tradevalue));
   dates_and_counts(out, r, it, w);
   formula_lines(out, r, it, w);
   cash_flow_lines(out, r, it, w);

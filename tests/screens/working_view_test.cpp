@@ -57,6 +57,7 @@ struct Example {
   Security security;
   std::vector<std::pair<std::string, std::string>> counts;  // label, shown count
   const char* formula;
+  std::vector<std::string> dates;  // lines of the dates section, up to their meaning
 };
 
 Security rounded(Security s) { return s.rounding(ROUND_HALF_UP, 7); }
@@ -69,31 +70,37 @@ TEST(WorkingLines, WorkedExamplesShowTheirCountsAndSumToThePrice) {
       {"30/360 bond",
        rounded(Security::periodic(BASIS_30_360, YLD_SIA, 2, 5.75).settle("080215").maturity("171115").yield(6.5)),
        {{"A", "90"}, {"E", "180"}, {"DSN", "90"}, {"N", "20"}},
-       "Taken: several periods compounded"},
+       "Taken: several periods compounded",
+       {"Previous coupon       11-15-2007", "Next coupon           05-15-2008", "Maturity              11-15-2017"}},
       {"Act/Act bond",
        rounded(Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 5.75).settle("080215").maturity("171115").yield(6.5)),
        {{"A", "92"}, {"E", "182"}, {"N", "20"}},
-       "Taken: several periods compounded"},
+       "Taken: several periods compounded",
+       {"Begin date            11-15-2007"}},
       {"odd first coupon",
        rounded(Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 7.85)
                    .issue("081015").first_coupon("090301").settle("081111").maturity("210301").yield(6.25)),
        {{"PBS", "-1"}, {"A", "27"}, {"E", "181"}, {"N", "25"}, {"FC", "0.7569060773"}},
-       "Odd first period: the first coupon pays 0.7569060773 of a full one"},
+       "Odd first period: the first coupon pays 0.7569060773 of a full one",
+       {"Begin date            10-15-2008", "First coupon          03-01-2009", "Previous coupon       09-01-2008"}},
       {"odd last period",
        rounded(Security::periodic(BASIS_30_360, YLD_SIA, 2, 3.75)
                    .last_full("071015").settle("080207").maturity("080615").yield(4.05)),
        {{"E", "180"}, {"LF", "1.3333333333"}},
-       "Taken: odd last period at simple interest"},
+       "Taken: odd last period at simple interest",
+       {"Begin date            10-15-2007", "Last full coupon      10-15-2007", "Maturity              06-15-2008"}},
       {"discount bill",
        rounded(Security::money_market(CPN_DISCOUNT, BASIS_ACT_360, 0)
                    .settle("080216").maturity("080301").trade(BASIS_DISCOUNT, 5.25)),
        {{"B", "360"}, {"DSR", "14"}},
-       "Taken: discount security at a discount rate"},
+       "Taken: discount security at a discount rate",
+       {"Settlement            02-16-2008", "Maturity              03-01-2008", "Call                  none"}},
       {"CD",
        rounded(Security::money_market(CPN_AT_MATURITY, BASIS_ACT_360, 4)
                    .issue("920102").settle("920102").maturity("920402").yield(4)),
        {{"A", "0"}, {"B", "360"}, {"DSR", "91"}, {"DIR", "91"}},
-       "Taken: interest at maturity"},
+       "Taken: interest at maturity",
+       {"Issue                 01-02-1992", "Effective settlement  01-02-1992"}},
   };
   for (const Example& e : examples) {
     SCOPED_TRACE(e.scenario);
@@ -105,6 +112,7 @@ TEST(WorkingLines, WorkedExamplesShowTheirCountsAndSumToThePrice) {
     const std::vector<std::string> lines = working_lines(r, items, trace);
     for (const auto& [label, count] : e.counts) EXPECT_EQ(count_of(lines, label), count) << label;
     EXPECT_TRUE(has_line(lines, e.formula)) << e.formula;
+    for (const std::string& date : e.dates) EXPECT_TRUE(has_line(lines, date)) << date;
     const double sum = figure_of(lines, "Sum of present values");
     const double accrued = figure_of(lines, "less the formula's accrued interest");
     EXPECT_EQ(seven_decimals(round_price(sum - accrued - r.concession, r.roundmeth, r.pricedigit)),
