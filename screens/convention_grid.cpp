@@ -59,6 +59,7 @@ GridCell calculated_cell(const SecurityRecord& own, int method, int basis, int r
 ConventionGrid convention_grid(const SecurityRecord& r) {
   ConventionGrid grid;
   grid.prices = !quoted_at_price(r);
+  grid.own = r;
   for (int m = 0; m < kGridMethods; ++m)
     for (int b = 0; b < kGridBases; ++b)
       grid.by_method[m][b] = calculated_cell(r, m + 1, b + 1, r.roundmeth);
@@ -176,7 +177,7 @@ void show_cell_working(const GridCell& cell) {
 }  // namespace
 
 void run_convention_grid(const ConventionGrid& grid) {
-  const SecurityRecord& own = grid.by_rounding[0].own ? grid.by_rounding[0].record : grid.by_rounding[1].record;
+  const SecurityRecord& own = grid.own;
   GridCursor at{own.yldmethod - 1, own.acctbasis - 1};
   at.row = std::clamp(at.row, 0, kGridMethods - 1);
   at.column = std::clamp(at.column, 0, kGridBases - 1);

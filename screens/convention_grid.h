@@ -34,6 +34,7 @@ struct ConventionGrid {
   // when it is quoted at a price and they hold yields (percent; a discount security's
   // discount rate).
   bool prices = true;
+  SecurityRecord own{};  // the record as calculated, with its own conventions
   double own_figure = 0;
   std::array<std::array<GridCell, kGridBases>, kGridMethods> by_method{};  // [method - 1][basis - 1]
   std::array<GridCell, kGridRoundings> by_rounding{};                       // [roundmeth - 1]

@@ -73,6 +73,26 @@ const WorkingCase kCases[] = {
     {"US Treasury form",
      Security::periodic(BASIS_ACT_ACT, YLD_US_TREAS, 2, 5.75).settle("080215").maturity("171115").yield(6.5),
      FormulaTaken::SEVERAL_TREASURY, 0, 0, 20, calendar_date(2008, 5, 15)},
+    {"US Treasury form, odd short first coupon",
+     Security::periodic(BASIS_ACT_ACT, YLD_US_TREAS, 2, 7.85)
+         .issue("081015").first_coupon("090301").settle("081111").maturity("210301").yield(6.25),
+     FormulaTaken::SEVERAL_TREASURY, 0, 0, 25, calendar_date(2009, 3, 1)},
+    {"US Treasury form, long first coupon settled in its first period",
+     Security::periodic(BASIS_ACT_ACT, YLD_US_TREAS, 2, 7.85)
+         .issue("080715").first_coupon("090301").settle("080801").maturity("210301").yield(6.25),
+     FormulaTaken::SEVERAL_TREASURY, 0, 0, 25, calendar_date(2009, 3, 1)},
+    {"US Treasury form, long first coupon settled in its last period",
+     Security::periodic(BASIS_ACT_ACT, YLD_US_TREAS, 2, 7.85)
+         .issue("080715").first_coupon("090301").settle("081001").maturity("210301").yield(6.25),
+     FormulaTaken::SEVERAL_TREASURY, 0, 0, 25, calendar_date(2009, 3, 1)},
+    {"long first coupon settled in its first period",
+     Security::periodic(BASIS_ACT_ACT, YLD_SIA, 2, 7.85)
+         .issue("080715").first_coupon("090301").settle("080801").maturity("210301").yield(6.25),
+     FormulaTaken::SEVERAL_PERIODS, 0, 0, 25, calendar_date(2009, 3, 1)},
+    {"odd last period over several periods",
+     Security::periodic(BASIS_30_360, YLD_SIA, 2, 3.75).last_full("071015").settle("050207").maturity("080615")
+         .yield(4.05),
+     FormulaTaken::SEVERAL_PERIODS, 0, 0, 7, calendar_date(2005, 4, 15)},
 };
 
 // Each example takes its formula; its flows end at maturity and start on the next payment date,
