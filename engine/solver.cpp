@@ -234,10 +234,6 @@ PriceValue total_return_price(double y, const double* t) {
   return price_value(safe_div(num, den) - P, safe_div(num_d * den - num * den_d, den * den));
 }
 
-}  // namespace
-
-namespace {
-
 // Notes in the trace, when one is kept, how the search ended: the root, the price function's
 // value there (taken again, outside the evaluations), and how the plain iteration ended.
 double noted_end(const Evaluator& eval, double root, SolverEnd how) {

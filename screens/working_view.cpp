@@ -209,11 +209,16 @@ void solver_lines(std::vector<std::string>& out, const SecurityRecord& r, const 
   for (const SolverEvaluation& e : s.evaluations)
     out.push_back(line("%4d  %-8s %22.15f %22.12e", ++n, e.safeguarded ? "guarded" : "Newton", e.x, e.f));
   out.push_back(line("Ended: %s", plain_end_text(s.plain_end)));
-  if (s.plain_end != SolverEnd::CONVERGED)
-    out.push_back(s.found ? "  the safeguarded search (bracket, Newton and bisection) found the root"
-                          : "  the safeguarded search found no root: the yield is 0");
+  if (s.plain_end != SolverEnd::CONVERGED) {
+    if (s.found)
+      out.push_back("  the safeguarded search (bracket, Newton and bisection) found the root");
+    else if (s.root != 0)
+      out.push_back("  the safeguarded search closed its bracket on the root to a double's precision");
+    else
+      out.push_back("  the safeguarded search found no root: the yield is 0");
+  }
   out.push_back(line("Root %.15f per period, %.10f%% a year", s.root, s.root * r.cuponperyr * 100));
-  out.push_back(line("Final residual f = %.3e (converged below 1e-8)", s.residual));
+  out.push_back(line("Final residual f = %.3e (%s)", s.residual, s.found ? "converged below 1e-8" : "not below 1e-8"));
 }
 
 }  // namespace
