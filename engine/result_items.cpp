@@ -123,6 +123,14 @@ ResultCell make_cell(const LayoutRow& row, const ResultItemDef& def, const Resul
   return cell;
 }
 
+// A trace starts afresh with its run and keeps the forms every priced item of the run took; out
+// of line, so that a run without a trace is the run it was.
+[[gnu::noinline, gnu::cold]] void start_trace(CalcTrace& trace) { trace = CalcTrace{}; }
+[[gnu::noinline, gnu::cold]] void keep_forms(const RunMemo& memo, CalcTrace& trace) {
+  trace.form_to_maturity = memo.form_to_maturity;
+  trace.form_to_call = memo.form_to_call;
+}
+
 }  // namespace
 
 const ResultItemDef& result_item(int n) { return kItems[n]; }
@@ -149,7 +157,7 @@ const char* item_text(const ResultItems& items, int n) {
 ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool show,
                       CalcTrace* trace) {
   ResultRun run;
-  if (trace != nullptr) *trace = CalcTrace{};
+  if (trace != nullptr) [[unlikely]] start_trace(*trace);
   const LayoutRow* rows = result_layout(record.cpntype);
   if (rows == nullptr) return run;
   RunMemo memo;
@@ -168,11 +176,7 @@ ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool sho
   }
   items.memo = nullptr;
   items.trace = nullptr;
-  // The forms every priced item of the run took.
-  if (trace != nullptr) {
-    trace->form_to_maturity = memo.form_to_maturity;
-    trace->form_to_call = memo.form_to_call;
-  }
+  if (trace != nullptr) [[unlikely]] keep_forms(memo, *trace);
   return run;
 }
 

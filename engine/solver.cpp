@@ -32,8 +32,12 @@ struct Evaluator {
 
   PriceValue operator()(double x) const {
     const PriceValue v = fn(x, terms);
-    if (trace != nullptr) trace->evaluations.push_back({x, v.f, safeguarded});
+    if (trace != nullptr) [[unlikely]] note(x, v);
     return v;
+  }
+  // Kept out of line, so that a solve without a trace runs the evaluations as before.
+  [[gnu::noinline, gnu::cold]] void note(double x, const PriceValue& v) const {
+    trace->evaluations.push_back({x, v.f, safeguarded});
   }
 };
 
