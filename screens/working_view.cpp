@@ -16,6 +16,7 @@
 #include "forms/palette.h"
 #include "forms/window.h"
 #include "screens/run_state.h"
+#include "screens/shown_figures.h"
 #include "screens/ticket_command.h"
 
 namespace tarvelin {
@@ -296,8 +297,12 @@ void working_command() {
     message_box("No calculation to show yet: F6 calculates");
     return;
   }
-  run_text_view("How the figures were made", working_lines(shown->record, shown->items, shown->trace),
-                kWorkingViewTopic);
+  std::vector<std::string> lines = working_lines(shown->record, shown->items, shown->trace);
+  // Results shown out of date are still the ones worked here: the view says so first.
+  for (const AreaFigures& a : run_state().figure_areas)
+    if (a.area == &kResultFigures && a.out_of_date)
+      lines.insert(lines.begin(), "The terms have changed since: this is the last F6; F6 calculates again.");
+  run_text_view("How the figures were made", lines, kWorkingViewTopic);
 }
 
 }  // namespace tarvelin

@@ -39,8 +39,9 @@ std::vector<std::string> working_lines(const SecurityRecord& record, const Resul
 // keys above until Esc. Requires: init_w has run.
 void run_text_view(const std::string& title, const std::vector<std::string>& lines, int help_topic);
 
-// Alt-W on the main screen: the working view of the calculation the screen shows, or, before any
-// Calculate (or after Clear or a failed check), a message that there is none.
+// Alt-W on the main screen: the working view of the calculation the screen shows (saying first
+// when its results are shown out of date), or, before any Calculate (or after Clear, a Load or a
+// failed check), a message that there is none.
 void working_command();
 
 }  // namespace tarvelin

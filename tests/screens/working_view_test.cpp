@@ -215,6 +215,27 @@ TEST_F(WorkingViewTest, AltPEndsAWaitingListFieldAndTakesTheViewsText) {
     EXPECT_NE(view.find(line), std::string::npos) << line;
 }
 
+// After a term changes the results are out of date: the view still works the last F6, and says
+// so on its first line; F6 again and it no longer does.
+TEST_F(WorkingViewTest, ResultsOutOfDateAreSaidToBe) {
+  calculate_example_bond();
+  console.keys({keys::Tab, keys::Tab});  // the trade value
+  console.type("8");
+  console.keys({keys::alt('w'), keys::Esc, keys::F6, keys::alt('w'), keys::Esc});
+  run_and_exit();
+  const std::string note = "The terms have changed since: this is the last F6; F6 calculates again.";
+  const std::size_t first = first_showing("How the figures were made");
+  ASSERT_LT(first, snapshots.size());
+  EXPECT_EQ(snapshots[first].text(2, 2, static_cast<int>(note.size())), note);
+  EXPECT_TRUE(snapshots[first].shows("quoted at the yield 9.0000000")) << "the calculation shown, at 9";
+  std::size_t second = first + 1;
+  while (second < snapshots.size() && snapshots[second].shows("How the figures were made")) ++second;
+  second = first_showing("How the figures were made", second);
+  ASSERT_LT(second, snapshots.size());
+  EXPECT_FALSE(snapshots[second].shows(note));
+  EXPECT_TRUE(snapshots[second].shows("quoted at the yield 8.0000000"));
+}
+
 // A turn of the wheel scrolls the view three lines, down and back up; on the main screen, where
 // no piece takes the wheel, a turn gives no key: the field waits on, the screen unchanged.
 TEST_F(WorkingViewTest, TheWheelScrollsTheViewOnly) {
