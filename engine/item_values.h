@@ -91,6 +91,8 @@ inline constexpr int kFvLabelWidth = 33;
 
 // What one results run computes once for several items (engine/run_memo.h).
 struct RunMemo;
+// What a results run used, kept when its caller asks for it (engine/calc_trace.h).
+struct CalcTrace;
 
 struct ResultItems {
   std::array<double, kResultItemCount + 1> value{};  // value[n] is item n; value[0] is unused
@@ -102,6 +104,9 @@ struct ResultItems {
   // The memo of the results run in progress, lent by run_results for its length; nullptr outside
   // a run. Computing calls that read the table may fill and read it, never change an item.
   RunMemo* memo = nullptr;
+  // The trace the results run in progress keeps, lent by run_results for its length when its
+  // caller gave one; nullptr otherwise. The yield items note their solves in it.
+  CalcTrace* trace = nullptr;
 
   double& operator[](int n) { return value[n]; }
   double operator[](int n) const { return value[n]; }

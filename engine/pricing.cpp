@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/calc_trace.h"
 #include "engine/conventions.h"
 #include "engine/convergence_bound.h"
 #include "engine/discounting.h"
@@ -191,10 +192,10 @@ PriceValue price_function(double y, const double* t) {
                      safe_div(H1, simple) - safe_div(H * simple_periods, simple * simple));
 }
 
-double multi_period_yield(const PeriodTerms& t, double P) {
+double multi_period_yield(const PeriodTerms& t, double P, SolverTrace* trace) {
   const double block[PT_COUNT] = {t.AF(), t.FC(), t.TF(), t.LF(), t.N, t.c, t.RV, P,
                                   static_cast<double>(t.method)};
-  return solve_yield(price_function, block, several_period_never_converges);
+  return solve_yield(price_function, block, several_period_never_converges, trace);
 }
 
 PeriodTerms period_terms(const SecurityRecord& r, const ResultItems& it, double RV) {
@@ -287,8 +288,8 @@ double periodic_price(const PeriodicForm& form, double y) {
   return one_period_price(form.p0, form.p1, form.p2, form.terms.c, form.terms.RV, y);
 }
 
-double periodic_yield(const PeriodicForm& form, double P) {
-  if (form.several) return multi_period_yield(form.terms, P);
+double periodic_yield(const PeriodicForm& form, double P, SolverTrace* trace) {
+  if (form.several) return multi_period_yield(form.terms, P, trace);
   return one_period_yield(form.p0, form.p1, form.p2, form.terms.c, form.terms.RV, P);
 }
 
@@ -312,7 +313,14 @@ double price_at_annual_yield(const SecurityRecord& r, const ResultItems& it, Red
 
 double annual_yield(const SecurityRecord& r, const ResultItems& it, Redemption to, double P) {
   PeriodicForm fresh;
-  return periodic_yield(run_periodic_form(r, it, to, fresh), P) * r.cuponperyr * 100;
+  const PeriodicForm& form = run_periodic_form(r, it, to, fresh);
+  // A calculation that keeps its trace notes the solve of the yield it shows.
+  SolverTrace* solved = nullptr;
+  if (it.trace != nullptr && form.several) {
+    std::optional<SolverTrace>& slot = to == Redemption::CALL ? it.trace->to_call : it.trace->to_maturity;
+    solved = &slot.emplace();
+  }
+  return periodic_yield(form, P, solved) * r.cuponperyr * 100;
 }
 
 }  // namespace

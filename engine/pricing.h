@@ -53,8 +53,9 @@ struct PeriodTerms {
 };
 // The price at the yield y per period; US Treas discounts the first period with simple interest.
 double multi_period_price(const PeriodTerms& t, double y);
-// The yield per period at which price_function prices at P (solve_yield).
-double multi_period_yield(const PeriodTerms& t, double P);
+// The yield per period at which price_function prices at P (solve_yield, noting its work in
+// trace when one is given).
+double multi_period_yield(const PeriodTerms& t, double P, SolverTrace* trace = nullptr);
 
 // Block layout of price_function's terms.
 enum PriceTermIndex { PT_AF, PT_FC, PT_TF, PT_LF, PT_N, PT_C, PT_RV, PT_P, PT_METHOD, PT_COUNT };
@@ -94,8 +95,9 @@ const PeriodicForm& run_periodic_form(const SecurityRecord& record, const Result
                                       Redemption to, PeriodicForm& fresh);
 // Price of a periodic security at the yield y per period, before concession and rounding.
 double periodic_price(const PeriodicForm& form, double y);
-// Yield per period of a periodic security at the price P.
-double periodic_yield(const PeriodicForm& form, double P);
+// Yield per period of a periodic security at the price P; a solve over several periods notes its
+// work in trace when one is given.
+double periodic_yield(const PeriodicForm& form, double P, SolverTrace* trace = nullptr);
 
 // Dollar price before concession and rounding from the trade yield: interest at maturity with its
 // simple-interest formula, periodic securities by their form, a discount security by the

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/calc_trace.h"
 #include "engine/measure_items.h"
 #include "engine/run_memo.h"
 #include "engine/schedule.h"
@@ -122,6 +123,14 @@ ResultCell make_cell(const LayoutRow& row, const ResultItemDef& def, const Resul
   return cell;
 }
 
+// A trace starts afresh with its run and keeps the forms every priced item of the run took; out
+// of line, so that a run without a trace is the run it was.
+[[gnu::noinline, gnu::cold]] void start_trace(CalcTrace& trace) { trace = CalcTrace{}; }
+[[gnu::noinline, gnu::cold]] void keep_forms(const RunMemo& memo, CalcTrace& trace) {
+  trace.form_to_maturity = memo.form_to_maturity;
+  trace.form_to_call = memo.form_to_call;
+}
+
 }  // namespace
 
 const ResultItemDef& result_item(int n) { return kItems[n]; }
@@ -145,12 +154,15 @@ const char* item_text(const ResultItems& items, int n) {
   }
 }
 
-ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool show) {
+ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool show,
+                      CalcTrace* trace) {
   ResultRun run;
+  if (trace != nullptr) [[unlikely]] start_trace(*trace);
   const LayoutRow* rows = result_layout(record.cpntype);
   if (rows == nullptr) return run;
   RunMemo memo;
   items.memo = &memo;
+  items.trace = trace;
   for (const LayoutRow* row = rows; row->item > 0; ++row) {
     const ResultItemDef& def = kItems[row->item];
     if (def.compute_predicate != nullptr && !def.compute_predicate(record, items)) continue;
@@ -163,6 +175,8 @@ ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool sho
     if (has_value || has_label) run.cells[run.count++] = make_cell(*row, def, items);
   }
   items.memo = nullptr;
+  items.trace = nullptr;
+  if (trace != nullptr) [[unlikely]] keep_forms(memo, *trace);
   return run;
 }
 

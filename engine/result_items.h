@@ -90,8 +90,10 @@ struct ResultRun {
 // Computes every applicable item of the layout of record.cpntype in layout order, storing each
 // value in items; items that do not apply keep their values. With show set, also returns a cell
 // for each computed row whose show predicate holds and that has a label or a value to paint.
+// With trace given, it is started afresh and filled with what this run used (calc_trace.h).
 // Requires a record that passed check_security, with its conventions copied from its security
 // type. A coupon type without a layout computes nothing.
-ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool show);
+ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool show,
+                      CalcTrace* trace = nullptr);
 
 }  // namespace tarvelin

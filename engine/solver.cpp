@@ -23,6 +23,24 @@ constexpr double kClosedBracketTolerance = 1e-6;
 
 bool opposite_signs(double a, double b) { return (a < 0 && b > 0) || (a > 0 && b < 0); }
 
+// The price function over its terms, noting each evaluation in the trace when one is kept.
+struct Evaluator {
+  PriceFunction fn;
+  const double* terms;
+  SolverTrace* trace;
+  bool safeguarded = false;  // the evaluations are the safeguarded search's
+
+  PriceValue operator()(double x) const {
+    const PriceValue v = fn(x, terms);
+    if (trace != nullptr) [[unlikely]] note(x, v);
+    return v;
+  }
+  // Kept out of line, so that a solve without a trace runs the evaluations as before.
+  [[gnu::noinline, gnu::cold]] void note(double x, const PriceValue& v) const {
+    trace->evaluations.push_back({x, v.f, safeguarded});
+  }
+};
+
 // Two points where the price function has opposite signs, with its values there.
 struct Bracket {
   double lo;
@@ -37,7 +55,7 @@ bool in_domain(double x) { return x > -1 && x <= kMaxYieldPerPeriod; }
 // Walks outward from x0 in one direction, doubling the distance toward large yields (the last
 // probe at the top of the domain) or halving the distance to -1, until the price function changes
 // sign. False when it never does inside the domain, or where the function has no value.
-bool find_bracket(PriceFunction fn, const double* terms, double x0, PriceValue v0, bool upward,
+bool find_bracket(const Evaluator& fn, double x0, PriceValue v0, bool upward,
                   Bracket& out) {
   double previous = x0;
   PriceValue at_previous = v0;
@@ -45,7 +63,7 @@ bool find_bracket(PriceFunction fn, const double* terms, double x0, PriceValue v
     double x = upward ? std::fmin(x0 + (1 + std::fabs(x0)) * (std::ldexp(1.0, k) - 1), kMaxYieldPerPeriod)
                       : -1 + (x0 + 1) * std::ldexp(1.0, -k);
     if (!(x > -1) || x == previous) return false;
-    PriceValue v = fn(x, terms);
+    PriceValue v = fn(x);
     if (std::isnan(v.f)) return false;
     if (v.converged || opposite_signs(v.f, at_previous.f)) {
       out = upward ? Bracket{previous, at_previous, x, v} : Bracket{x, v, previous, at_previous};
@@ -63,14 +81,14 @@ bool find_bracket(PriceFunction fn, const double* terms, double x0, PriceValue v
 // price function jumps there) is no root, and gives NaN. The search starts at the end with the
 // smaller |f|, whose value the bracket already holds: the price function is a pure function of
 // the yield, so that value is the one a new evaluation there would give.
-double solve_in_bracket(PriceFunction fn, const double* terms, Bracket b) {
+double solve_in_bracket(const Evaluator& fn, Bracket b) {
   const bool start_low = std::fabs(b.at_lo.f) < std::fabs(b.at_hi.f);
   double x = start_low ? b.lo : b.hi;
   PriceValue v = start_low ? b.at_lo : b.at_hi;
   double last_step = b.hi - b.lo;
   double step = last_step;
   for (int i = 0; i < kMaxBracketedEvaluations; ++i) {
-    if (i > 0) v = fn(x, terms);
+    if (i > 0) v = fn(x);
     if (v.converged) return x;
     if (opposite_signs(v.f, b.at_lo.f)) {
       b.hi = x;
@@ -91,7 +109,7 @@ double solve_in_bracket(PriceFunction fn, const double* terms, Bracket b) {
       x = b.lo + step;
     }
     if (!(b.hi - b.lo > 4 * std::numeric_limits<double>::epsilon() * (1 + std::fabs(x))))
-      return std::fabs(fn(x, terms).f) < kClosedBracketTolerance ? x : NAN;
+      return std::fabs(fn(x).f) < kClosedBracketTolerance ? x : NAN;
   }
   return x;
 }
@@ -99,7 +117,7 @@ double solve_in_bracket(PriceFunction fn, const double* terms, Bracket b) {
 // Newton steps from x0, each halved until it lowers |f|, until the price function changes sign.
 // Finds the root's side where a full Newton step overshoots into a region of no use (across a
 // pole, or where powers overflow).
-bool damped_newton_bracket(PriceFunction fn, const double* terms, double x0, PriceValue v0,
+bool damped_newton_bracket(const Evaluator& fn, double x0, PriceValue v0,
                            Bracket& out) {
   double x = x0;
   PriceValue v = v0;
@@ -110,7 +128,7 @@ bool damped_newton_bracket(PriceFunction fn, const double* terms, double x0, Pri
     for (int halving = 0; halving < kMaxBracketSteps && !moved; ++halving, step *= 0.5) {
       const double t = x + step;
       if (!(t > -1) || t > kMaxYieldPerPeriod) continue;
-      PriceValue w = fn(t, terms);
+      PriceValue w = fn(t);
       if (w.converged || opposite_signs(w.f, v.f)) {
         out = t < x ? Bracket{t, w, x, v} : Bracket{x, v, t, w};
         return true;
@@ -157,26 +175,26 @@ struct SignsSeen {
 // Any start and any slope will do: an estimate outside the domain (a step below -1, or one thrown
 // far out by a flat slope) or without a value there is replaced by the start value, and when
 // damped Newton steps find no sign change the domain is walked both ways from the start.
-double safeguarded_root(PriceFunction fn, const double* terms, double estimate, const SignsSeen& seen) {
+double safeguarded_root(const Evaluator& fn, double estimate, const SignsSeen& seen) {
   Bracket b{};
   if (seen.bracket(b)) {
-    const double root = solve_in_bracket(fn, terms, b);
+    const double root = solve_in_bracket(fn, b);
     if (!std::isnan(root)) return root;
   }
   double x0 = in_domain(estimate) ? estimate : kStartYield;
-  PriceValue v0 = fn(x0, terms);
+  PriceValue v0 = fn(x0);
   if (!std::isfinite(v0.f) && x0 != kStartYield) {
     x0 = kStartYield;
-    v0 = fn(x0, terms);
+    v0 = fn(x0);
   }
   if (v0.converged) return x0;
   if (!std::isfinite(v0.f)) return 0;
   // Follow Newton with damping; failing that, widen the search either way, Newton's side first
   // (without a slope, the side of a price that falls as its yield rises).
   bool upward = v0.df != 0 && std::isfinite(v0.df) ? -v0.f / v0.df > 0 : v0.f > 0;
-  if (damped_newton_bracket(fn, terms, x0, v0, b) || find_bracket(fn, terms, x0, v0, upward, b) ||
-      find_bracket(fn, terms, x0, v0, !upward, b)) {
-    const double root = solve_in_bracket(fn, terms, b);
+  if (damped_newton_bracket(fn, x0, v0, b) || find_bracket(fn, x0, v0, upward, b) ||
+      find_bracket(fn, x0, v0, !upward, b)) {
+    const double root = solve_in_bracket(fn, b);
     return std::isnan(root) ? 0 : root;
   }
   return 0;
@@ -220,36 +238,64 @@ PriceValue total_return_price(double y, const double* t) {
   return price_value(safe_div(num, den) - P, safe_div(num_d * den - num * den_d, den * den));
 }
 
+// Notes in the trace, when one is kept, how the search ended: the root, the price function's
+// value there (taken again, outside the evaluations), and how the plain iteration ended.
+double noted_end(const Evaluator& eval, double root, SolverEnd how) {
+  if (eval.trace != nullptr) {
+    const PriceValue at_root = eval.fn(root, eval.terms);
+    eval.trace->plain_end = how;
+    eval.trace->root = root;
+    eval.trace->residual = at_root.f;
+    eval.trace->found = at_root.converged;
+  }
+  return root;
+}
+
+// The search after the plain iteration, with the reason it was needed.
+double safeguarded_search(Evaluator& eval, double estimate, const SignsSeen& seen, SolverEnd why) {
+  eval.safeguarded = true;
+  return noted_end(eval, safeguarded_root(eval, estimate, seen), why);
+}
+
 }  // namespace
 
-double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_converges) {
+double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_converges,
+                   SolverTrace* trace) {
+  Evaluator eval{fn, terms, trace};
   double x = kStartYield;
   double next = x;
   SignsSeen seen;
   bool asked = never_converges == nullptr;
+  SolverEnd why = SolverEnd::EVALUATION_CAP;
   for (int i = 0; i < kMaxNewtonEvaluations; ++i) {
-    PriceValue v = fn(x, terms);
-    if (v.converged) return x;
+    PriceValue v = eval(x);
+    if (v.converged) return noted_end(eval, x, SolverEnd::CONVERGED);
     seen.note(x, v);
     if (!asked && v.f > 0) {
       asked = true;
       Evaluation nearest;
       if (never_converges(terms, x, v, kMaxNewtonEvaluations - (i + 1), nearest)) {
         seen.note(nearest.x, nearest.v);
-        return safeguarded_root(fn, terms, nearest.x, seen);
+        return safeguarded_search(eval, nearest.x, seen, SolverEnd::NEVER_CONVERGES);
       }
     }
     next = x - safe_div(v.f, v.df);
     // From a NaN estimate every later one is NaN too, and below -1 no yield has a price (where the
     // discount exponents are whole numbers the powers there have values, but they are no prices):
     // the iteration cannot converge to a yield.
-    if (!(next > -1)) break;
-    if (std::fabs(next - x) <= kSmallStep) break;
+    if (!(next > -1)) {
+      why = SolverEnd::LEFT_DOMAIN;
+      break;
+    }
+    if (std::fabs(next - x) <= kSmallStep) {
+      why = SolverEnd::SMALL_STEP;
+      break;
+    }
     x = next;
   }
   // A small step or the evaluation cap is no proof of a root: a monthly-pay bond from 0.05 per
   // month overshoots far below its root, and a small step can stop short in the third decimal.
-  return safeguarded_root(fn, terms, next, seen);
+  return safeguarded_search(eval, next, seen, why);
 }
 
 double single_payment_yield(double n, double days, double basis, double P) {

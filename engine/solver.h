@@ -5,6 +5,9 @@
 // and the after-tax simple yield. Pure functions: no state, no messages, no exceptions.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace tarvelin {
 
 // A price function's value at a trial yield: f = price(y) - target price, df = d f / d y, and
@@ -32,6 +35,29 @@ struct Evaluation {
 using NeverConverges = bool (*)(const double* terms, double x, const PriceValue& at,
                                 int evaluations_left, Evaluation& nearest);
 
+// How the plain iteration ended: converged, or stopped by a small step, the evaluation cap, a
+// step out of the domain (to -1 or below, or NaN), or the proof that it cannot converge; every
+// end but CONVERGED goes on to the safeguarded search.
+enum class SolverEnd : uint8_t { CONVERGED, SMALL_STEP, EVALUATION_CAP, LEFT_DOMAIN, NEVER_CONVERGES };
+
+// One evaluation of the price function: the trial yield per period, the price error f there, and
+// whether the safeguarded search made it.
+struct SolverEvaluation {
+  double x = 0;
+  double f = 0;
+  bool safeguarded = false;
+};
+
+// What one solve did: each evaluation in order, how the plain iteration ended, whether a root
+// was found (the price function reports convergence at it), the root and f at the root.
+struct SolverTrace {
+  std::vector<SolverEvaluation> evaluations;
+  SolverEnd plain_end = SolverEnd::CONVERGED;
+  bool found = false;
+  double root = 0;
+  double residual = 0;
+};
+
 // The yield per period at which fn reports convergence. Newton from 0.05, at most 31 evaluations,
 // stopping early on a step of at most 5e-6 or on a step to -1 or below, where no yield has a
 // price; when that iteration ends without convergence the root is searched inside a bracket of
@@ -45,7 +71,10 @@ using NeverConverges = bool (*)(const double* terms, double x, const PriceValue&
 // estimate left of the root, and when it proves that the iteration cannot converge the search
 // starts at once from the points seen and its nearest point: wherever the iteration would have
 // converged, the result is the same as without it.
-double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_converges = nullptr);
+// With trace given, every evaluation and the way the search ended are noted in it (it should
+// start empty); without one nothing is noted and nothing is allocated.
+double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_converges = nullptr,
+                   SolverTrace* trace = nullptr);
 
 // The annual bond-equivalent yield, as a fraction, of 100 paid after n whole half-years and then
 // days more, bought at P, the year counting basis days: compounded half-yearly over the whole

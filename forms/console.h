@@ -36,6 +36,8 @@ struct InputEvent {
     mouse_press,         // primary button pressed, or dragged onto a new cell; `row`, `column`
     mouse_release,       // primary button released; `row`, `column`
     mouse_right_release, // secondary button released; `row`, `column`
+    wheel_up,            // the wheel turned up (away from the user); `row`, `column`
+    wheel_down,          // the wheel turned down; `row`, `column`
     resize,              // the terminal changed size; everything must be written again
   };
   Kind kind = Kind::key;

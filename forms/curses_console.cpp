@@ -29,6 +29,13 @@ namespace {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 24;
+// The wheel: up is button 4; down is button 5 where the curses library has one.
+#ifdef BUTTON5_PRESSED
+constexpr mmask_t kWheelDown = BUTTON5_PRESSED;
+#else
+constexpr mmask_t kWheelDown = 0;
+#endif
+constexpr mmask_t kWheelMask = BUTTON4_PRESSED | kWheelDown;
 // The too-small notice: one line where the terminal is wide enough for it, else its two halves
 // on two lines, each whole from 37 columns on.
 constexpr const char* kTooSmallFirst = "TARVELIN needs a terminal of 80 x 24:";
@@ -151,7 +158,8 @@ class CursesConsole final : public Console {
     set_escdelay(25);
     colour_ = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 17;
     bright_ = colour_ && COLORS >= 16;
-    mouse_ = mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_RELEASED | REPORT_MOUSE_POSITION, nullptr) != 0;
+    mouse_ = mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_RELEASED | kWheelMask | REPORT_MOUSE_POSITION,
+                       nullptr) != 0;
     mouseinterval(0);
     map_keys();
     if (mouse_) append_restore("\033[?1003l\033[?1002l\033[?1000l\033[?1006l");
@@ -414,6 +422,14 @@ class CursesConsole final : public Console {
     }
     if (m.bstate & BUTTON3_RELEASED) {
       event = {InputEvent::Kind::mouse_right_release, 0, row, column};
+      return true;
+    }
+    if (m.bstate & BUTTON4_PRESSED) {
+      event = {InputEvent::Kind::wheel_up, 0, row, column};
+      return true;
+    }
+    if (m.bstate & kWheelDown) {
+      event = {InputEvent::Kind::wheel_down, 0, row, column};
       return true;
     }
     if ((m.bstate & REPORT_MOUSE_POSITION) && button_down_ && (row != last_row_ || column != last_column_)) {

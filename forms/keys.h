@@ -56,6 +56,8 @@ inline constexpr int CtrlA = 357;  // Ctrl-A .. Ctrl-Z are 357 .. 382 (those not
 inline constexpr int MPress = 383;    // mouse: primary button pressed
 inline constexpr int MEsc = 384;      // no key
 inline constexpr int MRelease = 385;  // mouse: primary button released
+inline constexpr int WheelUp = 386;   // mouse wheel turned up, while a piece takes the wheel (mouse.h)
+inline constexpr int WheelDown = 387; // mouse wheel turned down
 
 // F1 .. F10 by number. Requires: 1 <= n <= 10.
 constexpr int f(int n) { return F1 + n - 1; }

@@ -37,6 +37,10 @@ void MemoryConsole::click(int row, int column) {
   press(row, column);
   release(row, column);
 }
+void MemoryConsole::wheel(int row, int column, bool up) {
+  add(up ? InputEvent::Kind::wheel_up : InputEvent::Kind::wheel_down, 0, row, column);
+}
+
 void MemoryConsole::right_release(int row, int column) {
   add(InputEvent::Kind::mouse_right_release, 0, row, column);
 }

@@ -26,6 +26,7 @@ class MemoryConsole final : public Console {
   void release(int row, int column);            // primary button released
   void click(int row, int column);              // press, then release, on one cell
   void right_release(int row, int column);
+  void wheel(int row, int column, bool up);     // the wheel turned up or down
   void resize();
   std::size_t script_left() const { return script_.size(); }
   // Called each time the program reads an event, before it is delivered: lets a test look at

@@ -85,10 +85,18 @@ void forget_mouse_event() { mr().state = MouseState{}; }
 
 void reset_mouse() { mr() = detail::MouseRegions{}; }
 
+bool take_wheel(bool taken) {
+  const bool before = mr().wheel_taken;
+  mr().wheel_taken = taken;
+  return before;
+}
+
 int mouse_event(const InputEvent& event) {
   auto& m = mr();
   m.state = MouseState{event.row, event.column, -1, {}};
   if (event.kind == InputEvent::Kind::mouse_right_release) return keys::Esc;
+  if (event.kind == InputEvent::Kind::wheel_up) return m.wheel_taken ? keys::WheelUp : 0;
+  if (event.kind == InputEvent::Kind::wheel_down) return m.wheel_taken ? keys::WheelDown : 0;
   bool release = event.kind == InputEvent::Kind::mouse_release;
   bool press = event.kind == InputEvent::Kind::mouse_press;
   if (!release && !press) return 0;

@@ -53,6 +53,11 @@ const MouseState& mouse_state();
 // event produced.
 void forget_mouse_event();
 
+// Whether the wheel's turns give keys::WheelUp and keys::WheelDown: only while a piece that
+// scrolls takes them (a full-screen view); otherwise they are passed over, so that no field, list
+// or box sees a key it does not know. Returns the setting before.
+bool take_wheel(bool taken);
+
 // Feeds one console mouse event through the regions and answers the key `get_key` returns for
 // it: keys::MPress, keys::MRelease, keys::Esc (secondary release), or 0 when it is ignored.
 int mouse_event(const InputEvent& event);

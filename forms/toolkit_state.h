@@ -55,6 +55,7 @@ struct MouseRegions {
   // ignored until the button is released, so that one click delivers its key once.
   bool swallowing = false;
   MouseRect swallowed;
+  bool wheel_taken = false;  // take_wheel: the wheel's turns give keys
 };
 
 struct ToolkitState {

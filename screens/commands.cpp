@@ -7,6 +7,7 @@
 #include "forms/message_box.h"
 #include "forms/palette.h"
 #include "forms/window.h"
+#include "screens/convention_grid.h"
 #include "screens/extension_area.h"
 #include "screens/form_driver.h"
 #include "screens/horizon_area.h"
@@ -17,6 +18,7 @@
 #include "screens/security_screen.h"
 #include "screens/shown_figures.h"
 #include "screens/ticket_command.h"
+#include "screens/working_view.h"
 #include "store/record_file.h"
 #include "types/security_types.h"
 #include "types/types_file.h"
@@ -47,8 +49,9 @@ int first_field(int) { return 1; }
 
 // The calculator's commands. F1 and Esc have no handler here: F1 is the editor's help and Esc
 // the form driver's question; their rows give their labels. F9 ends a field with or without a
-// stored security, though the bar names it only without one. The calc ticket is offered on no
-// bar, and a list field waiting with its list closed opens its list for it.
+// stored security, though the bar names it only without one. The calc ticket, the working view
+// and the convention grid are offered on no bar (row 23 of the results area names the views' keys); like the
+// function keys they end a list field that waits with its list closed.
 constexpr FormCommand kCommandRows[] = {
     {.key = keys::F1, .label = "Hlp", .bar = OnBar::NO_RECORD, .ends_waiting_field = false},
     {.key = keys::F1, .label = "Help", .bar = OnBar::RECORD_CURRENT, .ends_waiting_field = false},
@@ -70,7 +73,9 @@ constexpr FormCommand kCommandRows[] = {
     {.key = keys::CtrlPgDn, .run = security_command, .cursor_after = field_after_record_change},
     {.key = keys::CtrlHome, .run = security_command, .cursor_after = field_after_record_change},
     {.key = keys::CtrlEnd, .run = security_command, .cursor_after = field_after_record_change},
-    {.key = keys::alt('p'), .run = without_key<ticket_command>, .ends_waiting_field = false},
+    {.key = keys::alt('p'), .run = without_key<ticket_command>},
+    {.key = keys::alt('w'), .run = without_key<working_command>},
+    {.key = keys::alt('g'), .run = without_key<convention_grid_command>},
 };
 
 }  // namespace
@@ -99,6 +104,7 @@ void clear_results_area() {
   select_w(kMainWindowTag);
   fill_rect_w(kResultsTop, 1, PAL_NORMAL, kResultsRows, screen_columns(), ' ');
   run_state().right_block_used = false;
+  run_state().shown_calculation.reset();
   forget_figures();
 }
 

@@ -13,6 +13,7 @@
 #include "forms/window.h"
 #include "screens/run_state.h"
 #include "screens/shown_figures.h"
+#include "screens/working_view.h"
 
 namespace tarvelin {
 
@@ -111,14 +112,14 @@ void show_area_again(void (*blank)(), void (*run_area_form)(int operation)) {
 }
 
 bool calculate_command(SecurityRecord& record, const SecurityTypes& types, ResultItems& items,
-                       bool& right_block_used) {
+                       bool& right_block_used, CalcTrace* trace) {
   blank_block(12, 30, 1, 22);
   blank_block(13, 1, 10, 40);
   blank_block(16, 41, 1, 3);
   if (right_block_used) clear_right_block(right_block_used);
   if (!check_and_report(record)) return false;
   types.refresh_conventions(record);
-  const ResultRun run = run_results(record, items, true);
+  const ResultRun run = run_results(record, items, true, trace);
   // Whether tax or reinvestment results go into the right-hand block is decided on the values
   // just computed, so that no result of an earlier security is left standing beside them.
   if (right_block_results(record, items)) {
@@ -134,10 +135,15 @@ void calculate_command() {
   select_w(kMainWindowTag);
   // Every figure on the screen follows the calculation: the open areas are painted again for its
   // results, or cleared when there are none.
-  if (calculate_command(state.record, security_types(), state.items, state.right_block_used))
+  CalcTrace trace;
+  if (calculate_command(state.record, security_types(), state.items, state.right_block_used, &trace)) {
+    state.shown_calculation = ShownCalculation{state.record, state.items, std::move(trace)};
+    paint_view_keys();
     refresh_open_areas();
-  else
+  } else {
+    forget_shown_calculation();
     clear_open_areas();
+  }
 }
 
 }  // namespace tarvelin

@@ -7,6 +7,7 @@
 // the types table, the result items and the right-hand block flag are the caller's.
 #pragma once
 
+#include "engine/calc_trace.h"
 #include "engine/item_values.h"
 #include "engine/result_items.h"
 #include "engine/security_record.h"
@@ -54,14 +55,17 @@ void show_area_again(void (*blank)(), void (*run_area_form)(int operation));
 // and paints it. When the new results of a periodic security include any of the after-tax yield,
 // the taxable coupon equivalent or the reinvestment figures, the right-hand block is blanked
 // before they are painted and right_block_used is set, so that the next Calculate clears them.
-// The decision rests on this calculation's own values, never on the previous one's.
+// The decision rests on this calculation's own values, never on the previous one's. With trace
+// given, the engine records in it what the calculation used (engine/calc_trace.h).
 bool calculate_command(SecurityRecord& record, const SecurityTypes& types, ResultItems& items,
-                       bool& right_block_used);
+                       bool& right_block_used, CalcTrace* trace = nullptr);
 
 // The Calculate command of the main screen (F6): the above on the run state's working record,
 // result items and right-hand block flag, with the program's types table, in the main window;
 // then the open extension and horizon areas are painted again for the new results, or cleared
 // when the check failed (shown_figures.h), so that no figure of an earlier calculation stays.
+// The calculation is kept in the run state for the working view and the convention grid, and
+// row 23 names their keys; a failed check forgets it and blanks the row.
 void calculate_command();
 
 }  // namespace tarvelin

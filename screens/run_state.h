@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/bond_calculator.h"
+#include "engine/calc_trace.h"
 #include "engine/item_values.h"
 #include "engine/security_record.h"
 #include "forms/form_operation.h"
@@ -62,6 +63,14 @@ struct ProgramPaths {
 struct FormDef;
 struct FigureArea;
 
+// The calculation the results area shows, as Calculate made it: the record with its conventions,
+// its items and the engine's trace of the same run, for the working view and the convention grid.
+struct ShownCalculation {
+  SecurityRecord record{};
+  ResultItems items{};
+  CalcTrace trace;
+};
+
 // A figure area as the run keeps it: whether it shows figures, whether they are out of date,
 // and its own inputs as they stood at the last comparison.
 struct AreaFigures {
@@ -96,6 +105,9 @@ struct RunState {
   // That stored security as this run last read it from the database or wrote it there.
   std::optional<SecurityRecord> stored_copy;
   bool right_block_used = false;  // rows 19 to 22 from column 42 show tax or reinvestment results
+  // The last Calculate's results while the results area shows them; none before the first, after
+  // a failed check and after Clear.
+  std::optional<ShownCalculation> shown_calculation;
 
   // The figure areas of the lower half (shown_figures.h), in registration order; and the
   // security's terms as they stood at the last comparison.

@@ -37,15 +37,17 @@ std::vector<std::string> shown_rows() {
   return rows;
 }
 
-void ticket_command() {
+void write_ticket_of(const std::vector<std::string>& rows) {
   const LocalDateTime now = local_now();
   const batch::TicketFile file =
-      batch::write_ticket("", batch::ticket_text(shown_rows(), run_state().record, now), now);
+      batch::write_ticket("", batch::ticket_text(rows, run_state().record, now), now);
   if (file.written) {
     message_box("Calc ticket written to %s", file.name.c_str());
   } else {
     message_box("Can't write the calc ticket %s:\n%s", file.name.c_str(), file.error.c_str());
   }
 }
+
+void ticket_command() { write_ticket_of(shown_rows()); }
 
 }  // namespace tarvelin

@@ -10,3 +10,7 @@ if(TARGET terminal_bench)
   target_compile_definitions(terminal_bench PRIVATE TARVELIN_PROGRAM="$<TARGET_FILE:tarvelin>")
   add_dependencies(terminal_bench tarvelin)
 endif()
+
+# The convention grid's opening for a 30-year monthly bond: its calculations, and with the paint.
+tarvelin_add_bench(convention_grid_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/convention_grid_bench.cpp
+                   LIBS tarvelin_screens RUNTIME_DIR)
