@@ -14,6 +14,7 @@
 #include "screens/program.h"
 #include "screens/results_area.h"
 #include "screens/run_state.h"
+#include "screens/schedule_area.h"
 #include "screens/security_screen.h"
 #include "screens/shown_figures.h"
 #include "screens/ticket_command.h"
@@ -71,6 +72,8 @@ constexpr FormCommand kCommandRows[] = {
     {.key = keys::CtrlHome, .run = security_command, .cursor_after = field_after_record_change},
     {.key = keys::CtrlEnd, .run = security_command, .cursor_after = field_after_record_change},
     {.key = keys::alt('p'), .run = without_key<ticket_command>, .ends_waiting_field = false},
+    {.key = keys::alt('s'), .run = without_key<schedule_command>},
+    {.key = keys::alt('y'), .run = without_key<schedule_results_command>},
 };
 
 }  // namespace
@@ -106,6 +109,7 @@ void clear_command() {
   RunState& state = run_state();
   clear_results_area();
   state.record = new_security_record();
+  state.schedule.clear();
   paint_main_screen();
   close_database();
   state.record_current = false;
