@@ -186,7 +186,8 @@ TEST_F(ScheduleAreaTest, ResultsViewShowsTheWorkoutAndSetsTheCall) {
   std::snprintf(crossover, sizeof crossover, "%12.7f", f.crossovers.front().price);
   EXPECT_TRUE(view->shows(crossover)) << crossover;
   // F3 set the workout call on the main screen.
-  EXPECT_EQ(record().callprice, 101);
+  const double call_price = record().callprice;  // the record is packed: read by value
+  EXPECT_EQ(call_price, 101);
   EXPECT_EQ(std::string(record().calldate, 6), "270115");
   EXPECT_TRUE(last_showing("01-15-27") != nullptr);
 }
