@@ -233,8 +233,8 @@ bool same_security(const SecurityRecord& a, const SecurityRecord& b) {
   return std::memcmp(&ma, &mb, sizeof ma) == 0;
 }
 
-// Before leaving the security on the screen: when it differs from its stored record, offer to
-// write the screen over it. A Security ID that is not stored asks nothing (the layer has said so).
+// Before leaving the security on the screen: when it or its schedule differs from its stored
+// record and schedule, offer to write the screen over them. A Security ID that is not stored asks nothing (the layer has said so).
 // When another program changed the stored record since this one read it, the screen is not
 // written over that change: the user is told when the screen holds changes of its own. False
 // when the database could not be read at all (held by another program, a store error, a lost
@@ -244,15 +244,18 @@ bool offer_replace(SecurityDesk& d, const SecurityRecord& screen) {
   const int found = find_rec(handle, &d.record);
   if (found != RF_OK) return found == RF_NOT_FOUND;
   const SecurityRecord stored = d.record;
-  if (same_security(screen, stored)) return true;
+  const bool same_schedule = stored_schedule(d) == schedule_rows(d);
+  if (same_security(screen, stored) && same_schedule) return true;
   const SecurityRecord* loaded = read_here(d, screen);
   if (loaded != nullptr && !same_bytes(stored, *loaded)) {
     if (!same_security(screen, *loaded)) refuse_changed_meanwhile(d);
     return true;
   }
   if (ask_yes_no(kReplaceWhileBrowsingHelp, "Replace existing record\nwith screen contents?") != 1) return true;
-  SecurityRecord written = screen;
-  replace_rec(handle, &written, &stored, kSecurityIdKey);  // a failure has been reported; the step goes on
+  // The screen's record and schedule are written together; a failure has been reported and the
+  // step goes on.
+  d.record = screen;
+  write_with_schedule(d, replace_record, stored, "UPD");
   return true;
 }
 
