@@ -72,6 +72,7 @@ void note_failure(Chunk& chunk, const std::string& error) {
 void price_csv_chunk(Chunk& chunk, const RowContext& context) {
   std::vector<std::string> fields;
   SecurityRecord record;
+  std::vector<ScheduleEntry> schedule;
   RowFigures figures;
   RowFault fault;
   std::string error;
@@ -86,10 +87,11 @@ void price_csv_chunk(Chunk& chunk, const RowContext& context) {
                    parse_record(std::string_view(chunk.text).substr(piece.begin, piece.end - piece.begin), fields);
                !parsed.ok) {
       error = where(piece.line, parsed.field, context.header) + parsed.message;
-    } else if (!record_from_row(context.layout, fields, context.mapping, record, fault)) {
+    } else if (!record_from_row(context.layout, fields, context.mapping, record, fault) ||
+               !schedule_from_row(context.layout, fields, context.mapping.window_start, schedule, fault)) {
       error = where(piece.line, fault.field, context.header) + fault.reason;
     } else {
-      price_record(record, *context.types, figures);
+      price_record(record, *context.types, figures, &schedule);
       priced = &figures;
       if (!figures.failure.empty()) error = where(piece.line, -1, context.header) + figures.failure;
     }
@@ -167,7 +169,7 @@ int run_csv(std::FILE* in, const std::string& input_name, std::FILE* out, std::F
     return kExitUsageOrFile;
   }
   const RowWriter writer(context.header, context.layout.has(COL_PAR), context.layout.has(COL_HORIZON),
-                         settings.output);
+                         settings.output, context.layout.has(COL_CALLS) || context.layout.has(COL_PUTS));
   context.mapping = MappingContext{settings.types, settings.window_start};
   context.types = settings.types;
   context.writer = &writer;

@@ -9,7 +9,8 @@ constexpr std::array<const char*, kInputColumnCount> kNames = {
     "trade_value",   "issue",        "first_coupon",     "last_full_coupon", "call_date",
     "call_price",    "concession",   "tax_coupon",       "tax_gain",        "reinvestment",
     "yield_method",  "coupons_per_year", "par",          "par_method",      "horizon",
-    "horizon_basis", "horizon_value", "security_id",     "description",
+    "horizon_basis", "horizon_value", "security_id",     "description",     "calls",
+    "puts",
 };
 
 }  // namespace
@@ -46,7 +47,8 @@ bool layout_from_header(const std::vector<std::string>& header, InputLayout& lay
 
 InputLayout full_layout() {
   InputLayout layout;
-  for (int c = 0; c < kInputColumnCount; ++c) {
+  layout.field_of.fill(-1);
+  for (int c = 0; c < kRecordColumnCount; ++c) {
     layout.columns.push_back(c);
     layout.field_of[static_cast<std::size_t>(c)] = c;
   }

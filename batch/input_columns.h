@@ -37,8 +37,13 @@ enum InputColumn : int {
   COL_HORIZON_VALUE,
   COL_SECURITY_ID,
   COL_DESCRIPTION,
+  COL_CALLS,  // the call schedule: YYYY-MM-DD:price entries separated by ";"
+  COL_PUTS,   // the put schedule, alike
   kInputColumnCount
 };
+
+// The columns of a security record: all but the schedule columns.
+inline constexpr int kRecordColumnCount = COL_CALLS;
 
 // The column's name, as a header row spells it ("security_type", "trade_value", ...).
 // Requires: 0 <= column < kInputColumnCount.
@@ -62,8 +67,8 @@ struct InputLayout {
 bool layout_from_header(const std::vector<std::string>& header, InputLayout& layout, int& field,
                         std::string& reason);
 
-// The layout of every column in column order: the header the calculator's tickets and the
-// database runs write.
+// The layout of every column of the record in column order (all but the schedule columns): the
+// header the calculator's tickets and the database runs write.
 InputLayout full_layout();
 
 }  // namespace tarvelin::batch

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 #include "batch/csv_reader.h"
 #include "batch/figure_text.h"
 #include "engine/extension_amounts.h"
@@ -52,6 +54,12 @@ constexpr ResultColumn kHorizonColumns[] = {
     {"horizon_return", kHorizonReturnColumn},
     {"horizon_redemption", kHorizonRedemptionColumn},
 };
+constexpr ResultColumn kScheduleColumns[] = {
+    {"yield_to_worst", kYieldToWorstColumn},
+    {"price_to_worst", kPriceToWorstColumn},
+    {"workout_date", kWorkoutDateColumn},
+    {"workout_price", kWorkoutPriceColumn},
+};
 constexpr const char* kErrorColumn = "error";
 
 // The horizon return's "%9.3lf".
@@ -93,17 +101,32 @@ std::string thirty_seconds(const char* text) {
   return std::string(s.substr(0, s.find(' ')));
 }
 
-bool is_text_result(int item) { return item == ITEM_WHEN_ISSUED_TEXT || item == kHorizonRedemptionColumn; }
+bool is_text_result(int item) {
+  return item == ITEM_WHEN_ISSUED_TEXT || item == kHorizonRedemptionColumn || item == kWorkoutDateColumn;
+}
 
 // The screen's form of a column's figure: its item's picture; the dollar price's for the accrued
 // interest, which the screen never shows; the extension area's for the amounts.
+// The workout row of a row's schedule. Requires: f.schedule.
+const DateFigure& workout(const RowFigures& f) {
+  return f.schedule_figures.rows[static_cast<std::size_t>(f.schedule_figures.workout)];
+}
+
+std::string iso_date(const CalDate& d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
 FigureForm form_of(int item) {
   switch (item) {
     case kPrincipalColumn: case kInterestColumn: case kTotalColumn: case kAtMaturityColumn:
       return figure_form(kExtensionAmountPicture, ValueForm::PICTURE_DECIMALS);
     case ITEM_ACCRUED_INTEREST:
       return figure_form(result_item(ITEM_DOLLAR_PRICE).picture, ValueForm::TEN_DECIMALS);
-    case kHorizonReturnColumn: case kHorizonRedemptionColumn: return {};
+    case kHorizonReturnColumn: case kHorizonRedemptionColumn: case kWorkoutDateColumn: return {};
+    case kYieldToWorstColumn: return form_of(ITEM_YIELD);
+    case kPriceToWorstColumn: case kWorkoutPriceColumn: return form_of(ITEM_DOLLAR_PRICE);
     default: break;
   }
   const ResultItemDef& def = result_item(item);
@@ -113,11 +136,12 @@ FigureForm form_of(int item) {
 }  // namespace
 
 RowWriter::RowWriter(std::vector<std::string> input_names, bool extension, bool horizon,
-                     OutputOptions options)
+                     OutputOptions options, bool schedule)
     : input_names_(std::move(input_names)), options_(options) {
   results_.assign(std::begin(kResultColumns), std::end(kResultColumns));
   if (extension) results_.insert(results_.end(), std::begin(kExtensionColumns), std::end(kExtensionColumns));
   if (horizon) results_.insert(results_.end(), std::begin(kHorizonColumns), std::end(kHorizonColumns));
+  if (schedule) results_.insert(results_.end(), std::begin(kScheduleColumns), std::end(kScheduleColumns));
   for (const ResultColumn& c : results_) forms_.push_back(form_of(c.item));
 }
 
@@ -164,6 +188,14 @@ bool RowWriter::figure_of(const RowFigures& f, std::size_t column, std::string& 
       out += f.horizon_result.redemption == std::string_view("(Call)") ? "Call" : "Maturity";
       return true;
     case ITEM_ACCRUED_INTEREST: return f.cpntype != CPN_DISCOUNT && number(f.items[item]);
+    case kYieldToWorstColumn:
+      return f.schedule && f.schedule_figures.at_price && number(workout(f).yield);
+    case kPriceToWorstColumn: return f.schedule && number(workout(f).price);
+    case kWorkoutPriceColumn: return f.schedule && number(workout(f).redemption);
+    case kWorkoutDateColumn:
+      if (!f.schedule) return false;
+      out += iso_date(workout(f).date);
+      return true;
     default: break;
   }
   if (!f.shown.test(static_cast<std::size_t>(item))) return false;

@@ -1,6 +1,7 @@
 // The output of the batch program: for each row its input columns as they were read, then every
 // result the calculator's screen shows for the security under a stable name, the extension amounts
-// when the input has a par column, the horizon return when it has a horizon column, and an error
+// when the input has a par column, the horizon return when it has a horizon column, the workout of
+// the call and put schedule when it has a calls or puts column, and an error
 // column with the reason of a row that failed. CSV (a header row, then one row per security, empty
 // cells where a result does not apply) or JSON lines (one object per security holding only the
 // values that apply; figures as JSON numbers, inputs and texts as strings). Figures are written as
@@ -34,12 +35,18 @@ inline constexpr int kTotalColumn = 103;
 inline constexpr int kAtMaturityColumn = 104;
 inline constexpr int kHorizonReturnColumn = 105;
 inline constexpr int kHorizonRedemptionColumn = 106;
+inline constexpr int kYieldToWorstColumn = 107;
+inline constexpr int kPriceToWorstColumn = 108;
+inline constexpr int kWorkoutDateColumn = 109;
+inline constexpr int kWorkoutPriceColumn = 110;
 
 class RowWriter {
  public:
-  // The writer of rows whose input columns bear input_names; extension and horizon columns follow
-  // the results when asked for.
-  RowWriter(std::vector<std::string> input_names, bool extension, bool horizon, OutputOptions options);
+  // The writer of rows whose input columns bear input_names; extension, horizon and schedule
+  // columns (yield and price to worst, the workout date and its redemption price) follow the
+  // results when asked for.
+  RowWriter(std::vector<std::string> input_names, bool extension, bool horizon, OutputOptions options,
+            bool schedule = false);
 
   // The CSV header row (nothing for JSON lines), ended by CRLF.
   void header(std::string& out) const;

@@ -63,12 +63,12 @@ void append_row(std::string& out, const std::vector<std::string>& fields, std::s
 
 void record_to_row(const SecurityRecord& record, std::vector<std::string>& fields) {
   fields.clear();
-  for (int c = 0; c < kInputColumnCount; ++c) fields.push_back(column_text(record, c));
+  for (int c = 0; c < kRecordColumnCount; ++c) fields.push_back(column_text(record, c));
 }
 
 std::string record_csv(const SecurityRecord& record, std::string_view line_end) {
   std::vector<std::string> header;
-  for (int c = 0; c < kInputColumnCount; ++c) header.emplace_back(input_column_name(c));
+  for (int c = 0; c < kRecordColumnCount; ++c) header.emplace_back(input_column_name(c));
   std::vector<std::string> row;
   record_to_row(record, row);
   std::string out;

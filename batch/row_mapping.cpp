@@ -1,5 +1,6 @@
 #include "batch/row_mapping.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -248,6 +249,33 @@ class RowReader {
 bool read_first(int column) { return column == COL_SECURITY_TYPE; }
 
 }  // namespace
+
+bool schedule_from_row(const InputLayout& layout, const std::vector<std::string>& fields, int window_start,
+                       std::vector<ScheduleEntry>& schedule, RowFault& fault) {
+  schedule.clear();
+  for (const int column : {COL_CALLS, COL_PUTS}) {
+    if (!layout.has(column)) continue;
+    const int field = layout.field_of[static_cast<std::size_t>(column)];
+    const std::string_view text = fields[static_cast<std::size_t>(field)];
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t end = std::min(text.find(';', start), text.size());
+      const std::string_view entry = trimmed(text.substr(start, end - start));
+      start = end + 1;
+      if (entry.empty()) continue;
+      const std::size_t colon = entry.find(':');
+      CalDate date;
+      double price = 0;
+      if (colon == std::string_view::npos || !read_date(trimmed(entry.substr(0, colon)), window_start, date) ||
+          !read_number(trimmed(entry.substr(colon + 1)), price)) {
+        fault = {field, quoted(entry) + " is not a date and a price (YYYY-MM-DD:price)"};
+        return false;
+      }
+      schedule.push_back({column == COL_CALLS ? ScheduleKind::CALL : ScheduleKind::PUT, date, price});
+    }
+  }
+  return true;
+}
 
 bool record_from_row(const InputLayout& layout, const std::vector<std::string>& fields,
                      const MappingContext& context, SecurityRecord& record, RowFault& fault) {

@@ -14,6 +14,7 @@
 
 #include "batch/input_columns.h"
 #include "engine/calendar.h"
+#include "engine/call_schedule.h"
 #include "engine/security_record.h"
 #include "types/security_types.h"
 
@@ -35,6 +36,12 @@ struct RowFault {
 // the first field that cannot be read; record then holds what was read before it.
 bool record_from_row(const InputLayout& layout, const std::vector<std::string>& fields,
                      const MappingContext& context, SecurityRecord& record, RowFault& fault);
+
+// Reads the row's calls and puts columns (each "YYYY-MM-DD:price" entries separated by ";", blanks
+// around them ignored; dates also as MM-DD-YY) into schedule, calls then puts as given. Returns
+// false with the fault of the column whose entry cannot be read.
+bool schedule_from_row(const InputLayout& layout, const std::vector<std::string>& fields, int window_start,
+                       std::vector<ScheduleEntry>& schedule, RowFault& fault);
 
 // A date as YYYY-MM-DD (a year 1 to 9999) or as MM-DD-YY with its year in the window that
 // starts at window_start; false for any other text or a day that does not exist.

@@ -35,7 +35,8 @@ std::string one_line(const std::string& message) {
   }
 }
 
-void price_record(SecurityRecord& record, const SecurityTypes& types, RowFigures& figures) {
+void price_record(SecurityRecord& record, const SecurityTypes& types, RowFigures& figures,
+                  const std::vector<ScheduleEntry>* schedule) {
   // Every figure a row shows is computed in its own run, so the item values of an earlier row are
   // never read: only the flags start afresh.
   figures.calculated = false;
@@ -43,6 +44,7 @@ void price_record(SecurityRecord& record, const SecurityTypes& types, RowFigures
   figures.shown.reset();
   figures.extension = false;
   figures.horizon = false;
+  figures.schedule = false;
   types.refresh_conventions(record);
   const CheckResult check = check_security(record);
   if (!check.passed) {
@@ -63,6 +65,11 @@ void price_record(SecurityRecord& record, const SecurityTypes& types, RowFigures
     figures.horizon_result = horizon_return(record, figures.items);
     figures.horizon = figures.horizon_result.computed;
     if (!figures.horizon) figures.failure = one_line(figures.horizon_result.message);
+  }
+  if (schedule != nullptr && !schedule->empty()) {
+    figures.schedule_figures = price_schedule(record, *schedule);
+    figures.schedule = figures.schedule_figures.calculated;
+    if (!figures.schedule) figures.failure = "calls and puts: " + one_line(figures.schedule_figures.message);
   }
 }
 

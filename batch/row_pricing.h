@@ -9,6 +9,7 @@
 #include <bitset>
 #include <string>
 
+#include "engine/call_schedule.h"
 #include "engine/horizon_return.h"
 #include "engine/item_values.h"
 #include "engine/security_record.h"
@@ -28,12 +29,17 @@ struct RowFigures {
 
   bool horizon = false;  // a horizon date was given and its check passed: horizon_result holds
   HorizonReturn horizon_result;
+
+  bool schedule = false;  // a call or put schedule was given and priced: schedule_figures holds
+  ScheduleFigures schedule_figures;
 };
 
 // Prices the record into figures, which may hold an earlier row's: its flags start afresh and
-// every figure it marks is computed for this record. Requires: record read from a row or the
+// every figure it marks is computed for this record; with a schedule that is not empty, its
+// workout too (a schedule the engine refuses fails the row with the refusal, naming its row). Requires: record read from a row or the
 // database, its sectype in the table or -1 (the check then reports the missing Security Type).
-void price_record(SecurityRecord& record, const SecurityTypes& types, RowFigures& figures);
+void price_record(SecurityRecord& record, const SecurityTypes& types, RowFigures& figures,
+                  const std::vector<ScheduleEntry>* schedule = nullptr);
 
 // A check's message on one line: its heading, then its lines joined by "; ".
 std::string one_line(const std::string& message);

@@ -1,7 +1,8 @@
 // The values that several result items of one results run compute alike, kept so that the run
 // computes each once: the schedule's anchor dates, the pricing form of a periodic security to each
 // redemption, the first two derivatives of its price, and the terms of holding it to redemption. run_results owns one for the length of a run and lends it to the
-// items table (ResultItems::memo); outside a run the table lends none and every call computes
+// items table (ResultItems::memo), and the pricing of a schedule date off the coupon schedule lends
+// one whose form to maturity carries that date's redemption value; outside a run the table lends none and every call computes
 // afresh. An entry is filled on first use and read by later items of the same run, which is sound
 // because every input it rests on (the record and the anchor items, the schedule items, or the
 // yield and the redemption case, the prices and counts of the holding terms) is final before any

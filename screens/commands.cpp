@@ -15,6 +15,7 @@
 #include "screens/program.h"
 #include "screens/results_area.h"
 #include "screens/run_state.h"
+#include "screens/schedule_area.h"
 #include "screens/security_screen.h"
 #include "screens/shown_figures.h"
 #include "screens/ticket_command.h"
@@ -49,8 +50,9 @@ int first_field(int) { return 1; }
 
 // The calculator's commands. F1 and Esc have no handler here: F1 is the editor's help and Esc
 // the form driver's question; their rows give their labels. F9 ends a field with or without a
-// stored security, though the bar names it only without one. The calc ticket, the working view
-// and the convention grid are offered on no bar (row 23 of the results area names the views' keys); like the
+// stored security, though the bar names it only without one. The calc ticket, the working view,
+// the convention grid, the call and put schedule and its results are offered on no bar (row 23
+// of the results area names the working view's and the grid's keys after a Calculate); like the
 // function keys they end a list field that waits with its list closed.
 constexpr FormCommand kCommandRows[] = {
     {.key = keys::F1, .label = "Hlp", .bar = OnBar::NO_RECORD, .ends_waiting_field = false},
@@ -76,6 +78,8 @@ constexpr FormCommand kCommandRows[] = {
     {.key = keys::alt('p'), .run = without_key<ticket_command>},
     {.key = keys::alt('w'), .run = without_key<working_command>},
     {.key = keys::alt('g'), .run = without_key<convention_grid_command>},
+    {.key = keys::alt('s'), .run = without_key<schedule_command>},
+    {.key = keys::alt('y'), .run = without_key<schedule_results_command>},
 };
 
 }  // namespace
@@ -112,6 +116,7 @@ void clear_command() {
   RunState& state = run_state();
   clear_results_area();
   state.record = new_security_record();
+  state.schedule.clear();
   paint_main_screen();
   close_database();
   state.record_current = false;

@@ -22,6 +22,7 @@ enum FormNumber : int16_t {
   FORM_LOAD_KEYS = 12,            // Security ID and description as Load's search keys
   FORM_REFRESH_WITH_BASIS = 13,   // the trade basis too, when the type change changed it
   FORM_SECURITY_TYPES = 14,       // the security types screen
+  FORM_SCHEDULE_ENTRY = 40,       // a row of the call and put schedule (schedule_area.h)
 };
 
 }  // namespace tarvelin

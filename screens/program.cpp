@@ -16,6 +16,7 @@
 #include "screens/form_driver.h"
 #include "screens/horizon_area.h"
 #include "screens/main_screen.h"
+#include "screens/schedule_area.h"
 #include "store/day_number.h"
 #include "store/flat_file_driver.h"
 #include "store/keyed_store_driver.h"
@@ -176,6 +177,7 @@ void start_up(Console& console, const ProgramPaths& paths) {
   register_figure_area(kResultFigures);
   register_extension_area();
   register_horizon_area();
+  register_schedule_area();
   register_types_form();
   select_form(FORM_MAIN);
   creat_w(1, 1, screen_rows(), screen_columns(), kMainWindowTag);

@@ -20,6 +20,7 @@
 
 #include "engine/bond_calculator.h"
 #include "engine/calc_trace.h"
+#include "engine/call_schedule.h"
 #include "engine/item_values.h"
 #include "engine/security_record.h"
 #include "forms/form_operation.h"
@@ -89,6 +90,7 @@ struct RegisteredForm {
 
 struct RunState {
   SecurityRecord record = new_security_record();  // the security on the screen; sectype -1: none
+  std::vector<ScheduleEntry> schedule;  // its call and put schedule, in date order
   ResultItems items{};      // values keep from one calculation to the next
 
   FormNumber current_form = FORM_MAIN_PERIODIC;  // the form at start-up

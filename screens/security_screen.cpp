@@ -49,7 +49,8 @@ SecurityDesk desk() {
   screen.show_security = show_security;
   return SecurityDesk{state.record,           state.stored_copy,      state.main_binding,
                       state.main_image,       state.record_current,   state.remembered_settle,
-                      state.database_name,    stored_date_window(),   screen};
+                      state.database_name,    stored_date_window(),   screen,
+                      &state.schedule};
 }
 
 bool only_showing() {

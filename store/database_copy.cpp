@@ -131,6 +131,14 @@ class Copy {
       if (to.table->add(values, keys_of(record_, values), rec) != StoreStatus::ok) {
         return fail("cannot write to " + shown_database_name(to.name), to.table->last_error());
       }
+      // Its call and put schedule goes with it.
+      std::vector<ScheduleRow> schedule;
+      if (from.opened.database->read_schedule(walk.entry().rec, schedule) != StoreStatus::ok) {
+        return fail("cannot read " + shown_database_name(from.name), from.opened.database->last_error());
+      }
+      if (to.opened.database->write_schedule(rec, schedule) != StoreStatus::ok) {
+        return fail("cannot write to " + shown_database_name(to.name), to.opened.database->last_error());
+      }
       ++count;
     }
     return status == StoreStatus::none || fail("cannot read " + shown_database_name(from.name), from.table->last_error());
@@ -154,7 +162,8 @@ class Copy {
         if (a == StoreStatus::none) break;
         ++n;
         if (!(original.entry().value == copy.entry().value) ||
-            as_written(record_, original.record()) != as_written(record_, copy.record())) {
+            as_written(record_, original.record()) != as_written(record_, copy.record()) ||
+            !same_schedule(from, original.entry().rec, to, copy.entry().rec)) {
           return refuse("security " + std::to_string(n) + " under the key " + record_.keys[k].name +
                         " differs in the copy from its original");
         }
@@ -162,6 +171,13 @@ class Copy {
       checked = n;
     }
     return true;
+  }
+
+  // The two records have the same schedule (a schedule that cannot be read is not the same).
+  static bool same_schedule(Side& from, std::int64_t original, Side& to, std::int64_t copy) {
+    std::vector<ScheduleRow> a, b;
+    return from.opened.database->read_schedule(original, a) == StoreStatus::ok &&
+           to.opened.database->read_schedule(copy, b) == StoreStatus::ok && a == b;
   }
 
   bool fail(const std::string& what, const StoreError& error) { return refuse(what + ": " + words_of(error)); }

@@ -1,6 +1,6 @@
 // Moving a desk's security database between back ends: from the files of a folder to a server
 // and back, or between any two databases the keyed store opens (database_choice.h names them).
-// Every security is copied with both its keys exactly as it is stored: its values, dates as their
+// Every security is copied with both its keys and its call and put schedule exactly as it is stored: its values, dates as their
 // day numbers (never through a two-digit year), texts byte for byte, equal descriptions in the
 // order they were stored. The copy goes only into an empty database (made when it does not exist
 // yet), in one transaction, and is checked afterwards: the same number of securities, each the

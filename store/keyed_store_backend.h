@@ -64,6 +64,19 @@ struct KeyEntry {
 // the first whose value is equal to it.
 enum class Seek { first, last, after, before, at_least, equal };
 
+// One row of a record's call and put schedule, kept in a table of its own beside the record
+// type's table, under the record's number and the row's place: its kind (0 a call, 1 a put), its
+// date as the number YYYYMMDD and its price.
+struct ScheduleRow {
+  std::int64_t kind = 0;
+  std::int64_t date = 0;
+  double price = 0;
+  bool operator==(const ScheduleRow&) const = default;
+};
+
+// The schedule table of a record type: the record type's name followed by "_schedule".
+inline std::string schedule_table_name(const DictionaryRecord& record) { return record.name + "_schedule"; }
+
 // A failure in the back end's own words: who answered ("SQLite", "PostgreSQL"), its code (a
 // result code, an SQLSTATE) and its message.
 struct StoreError {
@@ -134,6 +147,15 @@ class KeyedDatabase {
   virtual StoreStatus begin() = 0;
   virtual StoreStatus commit() = 0;
   virtual StoreStatus rollback() = 0;
+
+  // The schedule of record rec in row order: ok, with no rows when it has none or when no Save
+  // has made the schedule table yet (a database made before schedules stays as it was).
+  virtual StoreStatus read_schedule(std::int64_t rec, std::vector<ScheduleRow>& rows) = 0;
+
+  // Replaces the schedule of record rec with the rows; the schedule table is made by the first
+  // write that stores rows, inside its change, and nothing is written for no rows and no table.
+  // Requires: inside a change.
+  virtual StoreStatus write_schedule(std::int64_t rec, const std::vector<ScheduleRow>& rows) = 0;
 
   // The failure of the last call on the database or one of its tables that answered one.
   virtual const StoreError& last_error() const = 0;

@@ -361,7 +361,9 @@ int delete_current(int handle) {
   std::vector<unsigned char> stored;
   const int begun = begin_current_change(handle, "DBV DEL1", stored);
   if (begun != RF_OK) return begun;
-  const StoreStatus status = file.table->remove(file.current, key_values(slot, file.layout, stored.data()));
+  StoreStatus status = file.table->remove(file.current, key_values(slot, file.layout, stored.data()));
+  // Its schedule goes with it, in the same change.
+  if (status == StoreStatus::ok) status = file.database->write_schedule(file.current, {});
   const int answered = end_change(handle, *file.database, status, "DBV DEL1");
   // The position stays where the record stood, so a step goes on to its neighbours.
   if (answered == RF_OK) file.current = 0;
@@ -390,6 +392,24 @@ constexpr RecordDriver kKeyedStoreOperations = {
 }  // namespace
 
 const RecordDriver* keyed_store_driver() { return &kKeyedStoreOperations; }
+
+int read_current_schedule(int handle, std::vector<ScheduleRow>& rows) {
+  rows.clear();
+  if (handle < 0 || handle >= kMaxOpenFiles || !state.files[handle]) return RF_NO_FILE;
+  KeyedFile& file = file_of(handle);
+  if (file.current == 0) return RF_NOT_FOUND;
+  return answer(handle, file.database->read_schedule(file.current, rows), "DBV SCHED");
+}
+
+int write_current_schedule(int handle, const std::vector<ScheduleRow>& rows) {
+  if (handle < 0 || handle >= kMaxOpenFiles || !state.files[handle]) return RF_NO_FILE;
+  KeyedFile& file = file_of(handle);
+  if (file.current == 0) return no_current_record(handle, "DBV SCHED");
+  KeyedDatabase& database = *file.database;
+  const StoreStatus status = database.begin_change();
+  if (status != StoreStatus::ok) return answer(handle, status, "DBV SCHED");
+  return end_change(handle, database, database.write_schedule(file.current, rows), "DBV SCHED");
+}
 
 void set_program_dir(const std::string& dir) { state.program_dir = dir; }
 

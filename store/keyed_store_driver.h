@@ -14,13 +14,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "store/keyed_store_backend.h"
 #include "store/record_file.h"
 
 namespace tarvelin {
 
 // The driver's operations, for install_driver(kKeyedStoreDriver, ...).
 const RecordDriver* keyed_store_driver();
+
+// The call and put schedule of the current record of a handle opened on this driver (the record
+// the last find, step, add or update stood on), kept in the database's schedule table: read in
+// row order (RF_NOT_FOUND, unreported, without a current record), or replaced as one change (inside the layer's transaction when one is open, so that
+// a Save writes its record and its schedule together). Deleting a record removes its schedule in
+// the delete's change. RF_OK, or the layer's status of a failure (reported by the driver).
+int read_current_schedule(int handle, std::vector<ScheduleRow>& rows);
+int write_current_schedule(int handle, const std::vector<ScheduleRow>& rows);
 
 // The folder that holds the store dictionary (the program's own folder); empty for the current
 // folder. Takes effect at the next open.

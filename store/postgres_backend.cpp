@@ -106,6 +106,44 @@ class PgDatabase final : public KeyedDatabase, public std::enable_shared_from_th
 
   const StoreError& last_error() const override { return error_; }
 
+  StoreStatus read_schedule(std::int64_t rec, std::vector<ScheduleRow>& rows) override {
+    rows.clear();
+    bool present = false;
+    StoreStatus status = schedule_present(present);
+    if (status != StoreStatus::ok || !present) return status;
+    PgResult result = run("SELECT kind, date, price FROM " + schedule_name() + " WHERE rec = $1 ORDER BY row",
+                          {pg_int8(rec)}, status);
+    if (!result) return status;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+      rows.push_back({pg_integer(result.get(), row, 0), pg_integer(result.get(), row, 1),
+                      pg_real(result.get(), row, 2)});
+    }
+    return StoreStatus::ok;
+  }
+
+  StoreStatus write_schedule(std::int64_t rec, const std::vector<ScheduleRow>& rows) override {
+    bool present = false;
+    StoreStatus status = schedule_present(present);
+    if (status != StoreStatus::ok || (!present && rows.empty())) return status;
+    if (!present) {
+      // Made once, under the lock the programs take to make tables, after looking again.
+      status = plain((std::string("SELECT pg_catalog.pg_advisory_xact_lock(") + kTableCreationLock + ")").c_str());
+      if (status == StoreStatus::ok) status = schedule_present(present);
+      if (status == StoreStatus::ok && !present) status = plain(schedule_table_sql(record_).c_str());
+      if (status != StoreStatus::ok) return status;
+    }
+    if (!run("DELETE FROM " + schedule_name() + " WHERE rec = $1", {pg_int8(rec)}, status)) return status;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (!run("INSERT INTO " + schedule_name() + " (rec, row, kind, date, price) VALUES ($1, $2, $3, $4, $5)",
+               {pg_int8(rec), pg_int4(static_cast<std::int64_t>(i + 1)), pg_int2(rows[i].kind),
+                pg_int4(rows[i].date), pg_float8(rows[i].price)},
+               status)) {
+        return status;
+      }
+    }
+    return StoreStatus::ok;
+  }
+
   // Inside a transaction every record read is held for it.
   bool holding() const { return user_transaction_ || change_open_; }
 
@@ -149,6 +187,18 @@ class PgDatabase final : public KeyedDatabase, public std::enable_shared_from_th
     }
     return StoreStatus::ok;
   }
+  std::string schedule_name() const { return qualified(schedule_table_name(record_)); }
+
+  // Whether a Save has made the schedule table.
+  StoreStatus schedule_present(bool& present) {
+    StoreStatus status = StoreStatus::ok;
+    PgResult result = run("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = $1 AND tablename = $2",
+                          {pg_text(kStoreSchema), pg_text(schedule_table_name(record_))}, status);
+    if (!result) return status;
+    present = PQntuples(result.get()) == 1;
+    return StoreStatus::ok;
+  }
+
   void end_user_transaction() {
     user_transaction_ = false;
     transaction_lost_ = false;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <set>
 
+#include "store/keyed_store_backend.h"
+
 namespace tarvelin {
 namespace {
 
 // The comment that marks the schema as a security database's.
 constexpr const char* kStoreMark = "TARVELIN security database";
 
-// The key of the lock the programs take while one of them makes tables ("TRV1"), and how long
-// another waits for it.
-constexpr const char* kCreationLock = "1414681137";
+// How long a program waits for the lock another holds while it makes tables.
 constexpr const char* kCreationLockTimeoutMs = "5000";
 
 // Everything the schema holds, one line per thing, in the words the check uses: its tables,
@@ -182,10 +182,19 @@ std::vector<TableSpec> record_tables(const DictionaryRecord& record) {
   return tables;
 }
 
+TableSpec schedule_table_spec(const DictionaryRecord& record) {
+  return {schedule_table_name(record),
+          {{"rec", "bigint"}, {"row", "integer"}, {"kind", "smallint"}, {"date", "integer"}, {"price", "double precision"}},
+          {"rec", "row"}};
+}
+
+std::string schedule_table_sql(const DictionaryRecord& record) { return create_table_sql(schedule_table_spec(record)); }
+
 std::vector<TableSpec> store_tables(const StoreDictionary& dictionary) {
   std::vector<TableSpec> tables;
   for (const DictionaryRecord& record : dictionary.records) {
     for (TableSpec& table : record_tables(record)) tables.push_back(std::move(table));
+    tables.push_back(schedule_table_spec(record));
   }
   return tables;
 }
@@ -215,7 +224,7 @@ bool create_store_tables(PgConnection& connection, const StoreDictionary& dictio
   // Another program making the tables holds the lock for as long as that takes: longer than a
   // record is ever held.
   if (!connection.run_plain(std::string("BEGIN; SET LOCAL lock_timeout = ") + kCreationLockTimeoutMs +
-                                "; SELECT pg_catalog.pg_advisory_xact_lock(" + kCreationLock + ")",
+                                "; SELECT pg_catalog.pg_advisory_xact_lock(" + kTableCreationLock + ")",
                             failure)) {
     return false;
   }

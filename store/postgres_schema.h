@@ -24,6 +24,9 @@ namespace tarvelin {
 
 inline constexpr const char* kStoreSchema = "tarvelin";
 
+// The key of the lock the programs take while one of them makes tables ("TRV1").
+inline constexpr const char* kTableCreationLock = "1414681137";
+
 struct ColumnSpec {
   std::string name;
   std::string type;       // as the server names it: "bytea", "smallint", "double precision", ...
@@ -42,7 +45,14 @@ const char* postgres_column_type(StoredKind kind);
 // The tables of one record type: its record table, then one per key in dictionary order.
 std::vector<TableSpec> record_tables(const DictionaryRecord& record);
 
-// The tables of every record type of the dictionary: all the tables the schema may hold.
+// The schedule table of a record type (keyed_store_backend.h): (rec, row, kind, date, price) keyed
+// by (rec, row). It is not one of record_tables: the first Save that stores a schedule makes it.
+TableSpec schedule_table_spec(const DictionaryRecord& record);
+// Its CREATE TABLE statement.
+std::string schedule_table_sql(const DictionaryRecord& record);
+
+// The tables of every record type of the dictionary, the schedule tables with them: all the
+// tables the schema may hold.
 std::vector<TableSpec> store_tables(const StoreDictionary& dictionary);
 
 struct SchemaVerdict {

@@ -9,6 +9,7 @@
 #include "forms/choice_list.h"
 #include "forms/keys.h"
 #include "forms/message_box.h"
+#include "store/keyed_store_driver.h"
 #include "store/record_file.h"
 #include "store/security_fields.h"
 
@@ -115,21 +116,85 @@ bool refuse_changed_meanwhile(const SecurityDesk& d) {
   return false;
 }
 
-// Stores the working record: added when its Security ID is new; when it is stored already,
-// nothing is written for identical contents, else it is written over the stored record once the
-// user agrees, as long as that record is still the one this program read (a change or delete by
-// another program since is refused, never overwritten or made again without a word). True when
-// the database now holds the working record.
+// The working security's schedule as the store keeps it: kind, date number and price per row.
+std::vector<ScheduleRow> schedule_rows(const SecurityDesk& d) {
+  std::vector<ScheduleRow> rows;
+  if (d.schedule == nullptr) return rows;
+  for (const ScheduleEntry& e : *d.schedule) {
+    rows.push_back({e.kind == ScheduleKind::PUT ? 1 : 0, static_cast<std::int64_t>(date_to_number(e.date)), e.price});
+  }
+  return rows;
+}
+
+// The schedule of the security just read becomes the working security's (none when it has none).
+// A schedule that cannot be read has been reported and leaves the security without one.
+void take_schedule(SecurityDesk& d) {
+  if (d.schedule == nullptr) return;
+  std::vector<ScheduleRow> rows;
+  d.schedule->clear();
+  if (read_current_schedule(d.binding.file_handle, rows) != RF_OK) return;
+  for (const ScheduleRow& row : rows) {
+    d.schedule->push_back({row.kind == 1 ? ScheduleKind::PUT : ScheduleKind::CALL,
+                           number_to_date(static_cast<double>(row.date)), row.price});
+  }
+}
+
+// The stored schedule of the record just found, as the store keeps it (none when it cannot be
+// read: reported).
+std::vector<ScheduleRow> stored_schedule(const SecurityDesk& d) {
+  std::vector<ScheduleRow> rows;
+  if (d.schedule != nullptr) read_current_schedule(d.binding.file_handle, rows);
+  return rows;
+}
+
+// Runs a write of the security's record and then its schedule in one transaction of the layer:
+// both are kept, or neither. A security without a schedule, in a database that has none, writes
+// nothing but its record.
+bool write_with_schedule(SecurityDesk& d, bool (*write_record)(SecurityDesk&, const SecurityRecord&),
+                         const SecurityRecord& stored, const char* tag) {
+  const int handle = d.binding.file_handle;
+  // The layer tells a status its driver has not told.
+  const auto done = [handle, tag](int status) {
+    if (status != RF_OK && status != RF_DRIVER_REPORTED) report_file_error(handle, status, tag);
+    return status == RF_OK;
+  };
+  if (!done(begin_trans(handle))) return false;
+  bool written = write_record(d, stored);
+  if (written) written = done(write_current_schedule(handle, schedule_rows(d)));
+  if (written) written = done(commit_trans(handle));
+  if (!written) {
+    const bool were_off = messages_off();
+    set_messages_off(true);  // the failure has been told; undoing says nothing more
+    rollback_trans(handle);
+    set_messages_off(were_off);
+    return false;
+  }
+  note_stored(d);
+  return true;
+}
+
+bool add_record(SecurityDesk& d, const SecurityRecord&) {
+  assert(d.binding.add_handler != nullptr);
+  d.image.record.assign(d.binding.record, d.binding.record + sizeof(SecurityRecord));
+  return d.binding.add_handler(&d.binding, &d.image, &d.image) == 1;
+}
+
+// Written only over the record the question was about.
+bool replace_record(SecurityDesk& d, const SecurityRecord& stored) {
+  return replace_rec(d.binding.file_handle, &d.record, &stored, kSecurityIdKey) == RF_OK;
+}
+
+// Stores the working record with its schedule: added when its Security ID is new; when it is
+// stored already, nothing is written for identical contents and schedule, else it is written
+// over the stored record once the user agrees, as long as that record is still the one this
+// program read (a change or delete by another program since is refused, never overwritten or
+// made again without a word). True when the database now holds the working record.
 bool store_working_record(SecurityDesk& d) {
   const int handle = d.binding.file_handle;
   const SecurityRecord* loaded = read_here(d, d.record);
   if (exists_rec(handle, &d.record, kSecurityIdKey) != RF_DUPLICATE) {
     if (loaded != nullptr) return refuse_changed_meanwhile(d);
-    assert(d.binding.add_handler != nullptr);
-    d.image.record.assign(d.binding.record, d.binding.record + sizeof(SecurityRecord));
-    if (d.binding.add_handler(&d.binding, &d.image, &d.image) != 1) return false;
-    note_stored(d);
-    return true;
+    return write_with_schedule(d, add_record, d.record, "ADD");
   }
   const SecurityRecord screen = d.record;
   select_key(handle, kSecurityIdKey, MATCH_EXACT, kSecurityLockRetries);
@@ -137,16 +202,13 @@ bool store_working_record(SecurityDesk& d) {
   const SecurityRecord stored = d.record;
   d.record = screen;
   if (found != RF_OK) return false;
-  if (same_bytes(stored, screen)) {
+  if (same_bytes(stored, screen) && stored_schedule(d) == schedule_rows(d)) {
     d.stored_copy = stored;
     return true;
   }
   if (loaded != nullptr && !same_bytes(stored, *loaded)) return refuse_changed_meanwhile(d);
   if (ask_yes_no(kReplaceHelp, "Replace existing record?") != 1) return false;
-  // Written only over the record the question was about.
-  if (replace_rec(handle, &d.record, &stored, kSecurityIdKey) != RF_OK) return false;
-  note_stored(d);
-  return true;
+  return write_with_schedule(d, replace_record, stored, "UPD");
 }
 
 // The fields a browse step does not count as changes: the run's settlement date, the conventions
@@ -171,8 +233,8 @@ bool same_security(const SecurityRecord& a, const SecurityRecord& b) {
   return std::memcmp(&ma, &mb, sizeof ma) == 0;
 }
 
-// Before leaving the security on the screen: when it differs from its stored record, offer to
-// write the screen over it. A Security ID that is not stored asks nothing (the layer has said so).
+// Before leaving the security on the screen: when it or its schedule differs from its stored
+// record and schedule, offer to write the screen over them. A Security ID that is not stored asks nothing (the layer has said so).
 // When another program changed the stored record since this one read it, the screen is not
 // written over that change: the user is told when the screen holds changes of its own. False
 // when the database could not be read at all (held by another program, a store error, a lost
@@ -182,15 +244,18 @@ bool offer_replace(SecurityDesk& d, const SecurityRecord& screen) {
   const int found = find_rec(handle, &d.record);
   if (found != RF_OK) return found == RF_NOT_FOUND;
   const SecurityRecord stored = d.record;
-  if (same_security(screen, stored)) return true;
+  const bool same_schedule = stored_schedule(d) == schedule_rows(d);
+  if (same_security(screen, stored) && same_schedule) return true;
   const SecurityRecord* loaded = read_here(d, screen);
   if (loaded != nullptr && !same_bytes(stored, *loaded)) {
     if (!same_security(screen, *loaded)) refuse_changed_meanwhile(d);
     return true;
   }
   if (ask_yes_no(kReplaceWhileBrowsingHelp, "Replace existing record\nwith screen contents?") != 1) return true;
-  SecurityRecord written = screen;
-  replace_rec(handle, &written, &stored, kSecurityIdKey);  // a failure has been reported; the step goes on
+  // The screen's record and schedule are written together; a failure has been reported and the
+  // step goes on.
+  d.record = screen;
+  write_with_schedule(d, replace_record, stored, "UPD");
   return true;
 }
 
@@ -242,6 +307,7 @@ void show_stored(SecurityDesk& d) {
 // A security just read from the database goes on the screen, noted as read here.
 void show_read(SecurityDesk& d) {
   d.stored_copy = d.record;
+  take_schedule(d);
   show_stored(d);
 }
 

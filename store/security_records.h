@@ -19,7 +19,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/call_schedule.h"
 #include "engine/security_record.h"
 #include "store/record_binding.h"
 #include "store/record_screen.h"
@@ -57,9 +59,13 @@ struct SecurityDesk {
   const std::string& database_name;      // as the database-name field filled it in
   int date_window_start;      // first year of the two-digit year window
   SecurityScreen screen;
+  // The working security's call and put schedule, saved with it in the database's schedule
+  // table and replaced by the stored one's at every Load and browse step; nullptr: the commands
+  // leave schedules alone.
+  std::vector<ScheduleEntry>* schedule = nullptr;
 };
 
-// Save (F2). The stored record carries no settlement date and version stamps of 1.0; the working
+// Save (F2) writes the record and its schedule in one transaction. The stored record carries no settlement date and version stamps of 1.0; the working
 // record gets its settlement date back whatever happens. On success record_current is set; a
 // Save left with Esc changes nothing else: the Security ID and description typed in its form go
 // back to what they were. A stored record that another program changed or deleted since this

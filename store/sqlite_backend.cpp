@@ -83,6 +83,19 @@ StoredValue column_value(sqlite3_stmt* s, int column, StoredKind kind) {
   return value;
 }
 
+StoredValue real_value(double x) {
+  StoredValue v;
+  v.type = StoredValue::Type::real;
+  v.real = x;
+  return v;
+}
+StoredValue text_value(std::string text) {
+  StoredValue v;
+  v.type = StoredValue::Type::text;
+  v.bytes = std::move(text);
+  return v;
+}
+
 enum class Query {
   First, Last, After, Before, AtLeast, Equal,  // entries of one key with their records
   ByRecord, Insert, Update, Delete,            // the data file's table
@@ -179,6 +192,48 @@ class SqliteDatabase final : public KeyedDatabase, public std::enable_shared_fro
 
   const StoreError& last_error() const override { return error_; }
 
+  StoreStatus read_schedule(std::int64_t rec, std::vector<ScheduleRow>& rows) override {
+    rows.clear();
+    bool present = false;
+    StoreStatus status = schedule_present(present);
+    if (status != StoreStatus::ok || !present) return status;
+    Run query(db(), prepared("SELECT kind, date, price FROM main." + schedule_name() + " WHERE rec = ?1 ORDER BY row"));
+    query.bind(1, rec);
+    int rc = query.step();
+    for (; rc == SQLITE_ROW; rc = query.step()) {
+      rows.push_back({sqlite3_column_int64(query.stmt(), 0), sqlite3_column_int64(query.stmt(), 1),
+                      sqlite3_column_double(query.stmt(), 2)});
+    }
+    return rc == SQLITE_DONE ? StoreStatus::ok : failure(query.error());
+  }
+
+  StoreStatus write_schedule(std::int64_t rec, const std::vector<ScheduleRow>& rows) override {
+    bool present = false;
+    StoreStatus status = schedule_present(present);
+    if (status != StoreStatus::ok || (!present && rows.empty())) return status;
+    if (!present) {
+      status = run(("CREATE TABLE main." + schedule_table(record())).c_str());
+      if (status != StoreStatus::ok) return status;
+      statements_.clear();  // prepared before the schema changed
+    }
+    {
+      Run removal(db(), prepared("DELETE FROM main." + schedule_name() + " WHERE rec = ?1"));
+      removal.bind(1, rec);
+      if (removal.step() != SQLITE_DONE) return failure(removal.error());
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      Run insert(db(), prepared("INSERT INTO main." + schedule_name() +
+                                " (rec, row, kind, date, price) VALUES (?1, ?2, ?3, ?4, ?5)"));
+      insert.bind(1, rec);
+      insert.bind(2, static_cast<std::int64_t>(i + 1));
+      insert.bind(3, rows[i].kind);
+      insert.bind(4, rows[i].date);
+      insert.bind(5, real_value(rows[i].price));
+      if (insert.step() != SQLITE_DONE) return failure(insert.error());
+    }
+    return StoreStatus::ok;
+  }
+
   // Keeps a failure as the database's last error; answers its status.
   StoreStatus failure(const SqliteError& error) {
     error_ = error_of(error);
@@ -197,8 +252,31 @@ class SqliteDatabase final : public KeyedDatabase, public std::enable_shared_fro
     return status;
   }
 
+  std::string schedule_name() const { return quoted(schedule_table_name(record())); }
+
+  // Whether a Save has made the schedule table.
+  StoreStatus schedule_present(bool& present) {
+    Run query(db(), prepared("SELECT 1 FROM main.sqlite_schema WHERE type = 'table' AND name = ?1"));
+    query.bind(1, text_value(schedule_table_name(record())));
+    const int rc = query.step();
+    present = rc == SQLITE_ROW;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? StoreStatus::ok : failure(query.error());
+  }
+
+  // The schedule's statement of the text, prepared at first use; nullptr when SQLite refuses it.
+  sqlite3_stmt* prepared(const std::string& sql) {
+    StatementPtr& s = statements_[sql];
+    if (!s) {
+      sqlite3_stmt* made = nullptr;
+      if (sqlite3_prepare_v2(db(), sql.c_str(), -1, &made, nullptr) != SQLITE_OK) return nullptr;
+      s.reset(made);
+    }
+    return s.get();
+  }
+
   std::unique_ptr<SqliteConnection> connection_;
   StoreError error_;
+  std::map<std::string, StatementPtr> statements_;
 };
 
 class SqliteTable final : public KeyedTable {

@@ -72,6 +72,16 @@ std::string record_table(const DictionaryRecord& record) {
   return sql + ")";
 }
 
+}  // namespace
+
+std::string schedule_table(const DictionaryRecord& record) {
+  return quoted(schedule_table_name(record)) +
+         "(rec INTEGER NOT NULL, row INTEGER NOT NULL, kind INTEGER NOT NULL, date INTEGER NOT NULL, "
+         "price REAL NOT NULL, PRIMARY KEY(rec, row)) WITHOUT ROWID";
+}
+
+namespace {
+
 std::string key_table(const DictionaryKey& key) {
   return quoted(key.name) + "(value NOT NULL, rec INTEGER NOT NULL, " +
          (key.unique ? "PRIMARY KEY(value)" : "PRIMARY KEY(value, rec)") + ") WITHOUT ROWID";
@@ -103,14 +113,15 @@ SqliteError not_ours(const char* file, const std::string& reason) {
   return {SQLITE_NOTADB, std::string(file) + " is not a TARVELIN database: " + reason};
 }
 
-// The file's schema must hold exactly the tables the store makes, each as the store defines it:
+// The file's schema must hold exactly the tables the store makes, each as the store defines it
+// (the first `required` of them always, the others once a Save has made them):
 // a table changed by hand (a record number that is not the rowid, a table without rowid, other
 // columns) would take records it cannot give back, and any other table, index, view or trigger
 // is nothing the store keeps up to date. SQL text compares without regard to the case of the
 // letters a to z, as SQLite reads it.
 SqliteError check_schema(sqlite3* db, const char* schema_query, const char* file,
                         const std::vector<std::string>& names,
-                        const std::vector<std::string>& definitions) {
+                        const std::vector<std::string>& definitions, std::size_t required) {
   std::vector<SchemaObject> objects;
   if (schema_objects(db, schema_query, objects) != SQLITE_OK) return error_of(db);
   for (const SchemaObject& object : objects) {
@@ -124,7 +135,8 @@ SqliteError check_schema(sqlite3* db, const char* schema_query, const char* file
       return not_ours(file, "its table " + object.name + " is not the one the store makes");
     }
   }
-  for (const std::string& name : names) {
+  for (std::size_t i = 0; i < required; ++i) {
+    const std::string& name = names[i];
     bool found = false;
     for (const SchemaObject& object : objects) found = found || same_name(object.name, name);
     if (!found) return not_ours(file, "it has no table " + name);
@@ -152,7 +164,8 @@ SqliteError check_ours(sqlite3* db, const std::string& key_file, const Dictionar
   if (id != kApplicationId) return not_ours("the key file", "it does not carry the mark of one");
 
   SqliteError error = check_schema(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema",
-                                  "the data file", {record.name}, {record_table(record)});
+                                  "the data file", {record.name, schedule_table_name(record)},
+                                  {record_table(record), schedule_table(record)}, 1);
   if (error.code != SQLITE_OK) return error;
   std::vector<std::string> names, definitions;
   for (const DictionaryKey& key : record.keys) {
@@ -160,7 +173,7 @@ SqliteError check_ours(sqlite3* db, const std::string& key_file, const Dictionar
     definitions.push_back(key_table(key));
   }
   return check_schema(db, "SELECT type, name, tbl_name, sql FROM k01.sqlite_schema",
-                      "the key file", names, definitions);
+                      "the key file", names, definitions, names.size());
 }
 
 // Rollback journals on both files, written through to the disk before a commit returns.

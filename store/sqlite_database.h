@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "store/keyed_store_backend.h"
 #include "store/store_dictionary.h"
 
 namespace tarvelin {
@@ -64,6 +65,10 @@ class SqliteConnection {
   sqlite3* db_;
   DictionaryRecord record_;
 };
+
+// The definition of a record type's schedule table (keyed_store_backend.h), as "CREATE TABLE "
+// takes it: (rec, row, kind, date, price), keyed by the record's number and the row.
+std::string schedule_table(const DictionaryRecord& record);
 
 // The declared SQL type of a dictionary field's column.
 const char* column_type(StoredKind kind);

@@ -18,6 +18,7 @@
 #include "batch/csv_reader.h"
 #include "batch/store_reader.h"
 #include "engine/bond_calculator.h"
+#include "engine/call_schedule.h"
 #include "store/record_file.h"
 #include "store/security_fields.h"
 #include "tests/store/store_test_support.h"
@@ -160,6 +161,65 @@ TEST_F(BatchRunTest, ExtensionAndHorizonColumnsFollowTheirInputs) {
 
   const Outcome without = run(std::string(kHeader) + "\n" + kBond + "\n");
   EXPECT_EQ(table_of(without.out).names.size(), 7u + 26u + 1u) << "no extension or horizon columns";
+}
+
+// The calls and puts columns give the workout of each row's schedule as the engine prices it; a
+// schedule the engine refuses, or an entry that is not a date and a price, fails its row alone.
+TEST_F(BatchRunTest, CallsAndPutsColumnsGiveTheWorkout) {
+  const std::string bond = "1,2020-01-15,2035-01-15,6,";
+  const Outcome o = run(std::string("security_type,settlement,maturity,coupon,trade_basis,trade_value,calls,puts\n") +
+                        bond + "Price-deci,104,2025-01-15:103; 2026-01-15:102 ;01-15-27:101,\n" + bond +
+                        "Yield,5,2025-01-15:103,2028-01-15:100\n" + bond + "Yield,5,,\n" + bond +
+                        "Price-deci,104,2036-01-15:103,\n" + bond + "Price-deci,104,2025-01-15-103,\n");
+  EXPECT_EQ(o.status, kExitSomeFailed);
+  const Table t = table_of(o.out);
+  ASSERT_EQ(t.rows.size(), 5u);
+  SecurityRecord r = new_security_record();
+  ASSERT_TRUE(types.apply_type(1, r));
+  r.cuponperyr = 2;
+  r.coupon = 6;
+  set_record_date(r, RecordDate::SETTLE, "200115", kWindowStart);
+  set_record_date(r, RecordDate::MATURITY, "350115", kWindowStart);
+  const auto day = [](int y, int m, int d) {
+    return CalDate{static_cast<int16_t>(y), static_cast<int16_t>(m), static_cast<int16_t>(d)};
+  };
+  const struct {
+    int basis;
+    double value;
+    std::vector<ScheduleEntry> schedule;
+  } rows[] = {
+      {BASIS_PRICE_DECIMAL, 104,
+       {{ScheduleKind::CALL, day(2025, 1, 15), 103}, {ScheduleKind::CALL, day(2026, 1, 15), 102},
+        {ScheduleKind::CALL, day(2027, 1, 15), 101}}},
+      {BASIS_YIELD, 5, {{ScheduleKind::CALL, day(2025, 1, 15), 103}, {ScheduleKind::PUT, day(2028, 1, 15), 100}}},
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    r.tradebasis = static_cast<int16_t>(rows[i].basis);
+    r.tradevalue = rows[i].value;
+    const ScheduleFigures f = price_schedule(r, rows[i].schedule);
+    ASSERT_TRUE(f.calculated) << f.message;
+    const DateFigure& w = f.rows[static_cast<std::size_t>(f.workout)];
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", w.date.year, w.date.month, w.date.day);
+    EXPECT_EQ(t.at(i, "workout_date"), text) << i;
+    std::snprintf(text, sizeof text, "%.7f", w.redemption);
+    EXPECT_EQ(t.at(i, "workout_price"), text) << i;
+    std::snprintf(text, sizeof text, "%.7f", w.price);
+    EXPECT_EQ(t.at(i, "price_to_worst"), text) << i;
+    std::snprintf(text, sizeof text, "%.3f", w.yield);
+    EXPECT_EQ(t.at(i, "yield_to_worst"), f.at_price ? text : "") << i;
+    EXPECT_EQ(t.at(i, "error"), "") << i;
+  }
+  EXPECT_EQ(t.at(0, "workout_date"), "2027-01-15");
+  EXPECT_EQ(t.at(2, "workout_date"), "") << "no schedule, no workout";
+  EXPECT_EQ(t.at(2, "error"), "");
+  EXPECT_EQ(t.at(3, "error"), "line 5: calls and puts: Row 1: Date is after Maturity Date.");
+  EXPECT_EQ(t.at(3, "dollar_price"), "104.0000000") << "the row's own figures stay";
+  EXPECT_EQ(t.at(4, "error"),
+            "line 6, column 7 (calls): \"2025-01-15-103\" is not a date and a price (YYYY-MM-DD:price)");
+
+  const Outcome without = run(std::string(kHeader) + "\n" + kBond + "\n");
+  EXPECT_EQ(table_of(without.out).names.size(), 7u + 26u + 1u) << "no schedule columns without calls or puts";
 }
 
 TEST_F(BatchRunTest, BadRowsCarryTheirReasonAndTheRunGoesOn) {

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/bond_calculator.h"
+#include "engine/call_schedule.h"
 
 namespace tarvelin {
 namespace {
@@ -92,12 +93,30 @@ void BM_Layout2_CertificateOfDeposit(benchmark::State& s) {
   run(s, r);
 }
 
+// The results view of a schedule: a 30-year bond at a price with a call on each of 30 coupon
+// dates (every coupon date from the second, prices stepping down toward par), every date
+// priced, the workout and the crossover prices searched.
+void BM_Schedule_ThirtyCalls_AtPrice(benchmark::State& s) {
+  const SecurityRecord r = at_price(coupon_bond(2, "200115", "500115", BASIS_30_360, 0), 104);
+  std::vector<ScheduleEntry> schedule;
+  for (int i = 0; i < 30; ++i) {
+    const CalDate date{static_cast<int16_t>(2021 + i / 2), static_cast<int16_t>(i % 2 ? 1 : 7), 15};
+    schedule.push_back({ScheduleKind::CALL, date, 100 + (30 - i) * 0.1});
+  }
+  if (!price_schedule(r, schedule).calculated) s.SkipWithError("the schedule is refused");
+  for (auto _ : s) {
+    const ScheduleFigures f = price_schedule(r, schedule);
+    benchmark::DoNotOptimize(f.workout);
+  }
+}
+
 BENCHMARK(BM_Layout3_AtYield);
 BENCHMARK(BM_Layout3_AtPrice);
 BENCHMARK(BM_Layout3_Monthly30Year_AtPrice);
 BENCHMARK(BM_Layout3_Monthly30Year_AtYield);
 BENCHMARK(BM_Layout1_TreasuryBill);
 BENCHMARK(BM_Layout2_CertificateOfDeposit);
+BENCHMARK(BM_Schedule_ThirtyCalls_AtPrice);
 
 }  // namespace
 }  // namespace tarvelin

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "store/keyed_store_driver.h"
+#include "store/record_file.h"
+#include "store/security_fields.h"
 #include "store_test_support.h"
 #include "tests/support/pg_server.h"
 
@@ -89,6 +92,46 @@ TEST_F(DatabaseCopyTest, FilesToTheServerAndBackKeepEverySecurityExactly) {
   const std::vector<std::string> original = stored_values(from_);
   ASSERT_EQ(original.size(), 10u);
   EXPECT_EQ(stored_values(back), original);
+}
+
+// The rows of the schedule table of the files under path, in order, as text; none without it.
+std::vector<std::string> stored_schedules(const std::string& path) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((path + ".DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return {"no file"};
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT b.id, t.row, t.kind, t.date, t.price FROM bond_schedule t JOIN bond b ON b.rec = t.rec "
+                         "ORDER BY b.id, t.row", -1, &s, nullptr);
+  while (s != nullptr && sqlite3_step(s) == SQLITE_ROW) {
+    std::string row;
+    for (int c = 0; c < 5; ++c) row += std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c))) + "|";
+    rows.push_back(row);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return rows;
+}
+
+// A security's call and put schedule goes with it to the server and back.
+TEST_F(DatabaseCopyTest, SchedulesGoWithTheirSecurities) {
+  testing::RecordingUi ui;
+  testing::start_record_files();
+  const int handle = open_file(from_, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, 20, kKeyedStoreDriver);
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(select_key(handle, kSecurityIdKey, MATCH_EXACT, 50), RF_OK);
+  SecurityRecord m500 = testing::make_security("M500", "");
+  ASSERT_EQ(find_rec(handle, &m500), RF_OK);
+  ASSERT_EQ(write_current_schedule(handle, {{0, 20250115, 103}, {1, 20270115, 100.25}}), RF_OK);
+  close_all_files();
+  const std::vector<std::string> original = stored_schedules(from_);
+  ASSERT_EQ(original.size(), 2u);
+
+  ASSERT_TRUE(copy(from_, conninfo_).ok);
+  EXPECT_EQ(test::PgClient(conninfo_).integer("SELECT count(*) FROM tarvelin.bond_schedule"), 2);
+  const std::string back = dir_.file("back");
+  const CopyResult down = copy(conninfo_, back);
+  ASSERT_TRUE(down.ok) << down.error;
+  EXPECT_EQ(stored_schedules(back), original);
 }
 
 TEST_F(DatabaseCopyTest, ATargetThatHoldsSecuritiesAndASourceThatIsNotThereAreRefused) {
