@@ -86,8 +86,10 @@ TEST(CommandLine, HelpPrintsTheUsageOnStandardOutput) {
 TEST(CommandLine, VersionPrintsTheVersionAndTheTwoDigitYearWindow) {
   const Answer a = answer({"--version"}, 1976);
   EXPECT_EQ(a.status, 0);
-  EXPECT_EQ(a.out, std::string("tarvelin ") + kTarvelinVersion +
-                       "\nTwo-digit years: 00 to 99 mean 1976 to 2075 (from fifty years before this year).\n");
+  std::string expected = "tarvelin ";
+  expected += kTarvelinVersion;
+  expected += "\nTwo-digit years: 00 to 99 mean 1976 to 2075 (from fifty years before this year).\n";
+  EXPECT_EQ(a.out, expected);
   EXPECT_EQ(a.err, "");
   EXPECT_NE(answer({"--version"}, 2001).out.find("mean 2001 to 2100"), std::string::npos);
 }

@@ -15,7 +15,9 @@ namespace {
 // exactly: a field missing, misnamed or of another size would stop every open of the database.
 TEST(StoreDictionaryTest, ShippedDictionaryMatchesTheSecurityFieldTable) {
   std::string error;
-  const auto dictionary = read_store_dictionary(testing::runtime_dir() + "/bond.dbd", &error);
+  std::string path = testing::runtime_dir();
+  path += "/bond.dbd";
+  const auto dictionary = read_store_dictionary(path, &error);
   ASSERT_TRUE(dictionary) << error;
   const DictionaryRecord* bond = dictionary->record("BOND");
   ASSERT_NE(bond, nullptr);
