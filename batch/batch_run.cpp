@@ -80,12 +80,12 @@ void price_csv_chunk(Chunk& chunk, const RowContext& context) {
     ++chunk.rows;
     error.clear();
     const RowFigures* priced = nullptr;
+    const std::string_view text = std::string_view(chunk.text).substr(piece.begin, piece.end - piece.begin);
+    const ParseResult parsed = piece.fault == nullptr ? parse_record(text, fields) : ParseResult{};
     if (piece.fault != nullptr) {
       fields.clear();
       error = where(piece.line, -1, context.header) + piece.fault;
-    } else if (const ParseResult parsed =
-                   parse_record(std::string_view(chunk.text).substr(piece.begin, piece.end - piece.begin), fields);
-               !parsed.ok) {
+    } else if (!parsed.ok) {
       error = where(piece.line, parsed.field, context.header) + parsed.message;
     } else if (!record_from_row(context.layout, fields, context.mapping, record, fault) ||
                !schedule_from_row(context.layout, fields, context.mapping.window_start, schedule, fault)) {
@@ -95,7 +95,9 @@ void price_csv_chunk(Chunk& chunk, const RowContext& context) {
       priced = &figures;
       if (!figures.failure.empty()) error = where(piece.line, -1, context.header) + figures.failure;
     }
-    context.writer->row(chunk.out, fields, priced, error);
+    // A record read whole holds its fields as they stand, which is how the row writes them back.
+    const bool read_whole = piece.fault == nullptr && parsed.ok;
+    context.writer->row(chunk.out, fields, priced, error, read_whole ? text : std::string_view());
     if (!error.empty()) note_failure(chunk, error);
   }
 }

@@ -9,6 +9,7 @@
 // the same double. Both are pure and locale-independent.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/result_items.h"
@@ -24,17 +25,24 @@ struct FigureForm {
 };
 FigureForm figure_form(const char* picture, ValueForm form);
 
-// The figure as the screen's field of `picture` shows a value written in `form`, appended to out.
+// The most any text below takes: the value of the largest double with its sign, a point and 20
+// decimals. The write_ functions write at out, which must have this room, and return the end.
+inline constexpr std::size_t kFigureRoom = 400;
+
+// The figure as the screen's field of `picture` shows a value written in `form`.
 // Requires: a numeric picture.
+char* write_screen_figure(char* out, double value, const FigureForm& form);
 void append_screen_figure(std::string& out, double value, const FigureForm& form);
 std::string screen_figure(double value, const char* picture, ValueForm form);
 
 // The shortest decimal text that reads back as exactly the same double ("nan", "inf" for those).
+char* write_shortest(char* out, double value);
 void append_shortest(std::string& out, double value);
 std::string shortest_text(double value);
 
 // The value written with a fixed number of decimals as printf's "%.*f" writes it (the exact
 // binary value, an exact half to the even digit). Requires: 0 <= decimals <= 20.
+char* write_fixed_text(char* out, double value, int decimals);
 std::string fixed_text(double value, int decimals);
 
 }  // namespace tarvelin::batch

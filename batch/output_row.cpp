@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "batch/csv_reader.h"
@@ -94,11 +95,16 @@ void append_json_string(std::string& out, const std::string& text) {
   out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// A text that fits the room of a figure, written at out.
+char* write_text(char* out, std::string_view text) {
+  return std::copy_n(text.data(), std::min(text.size(), kFigureRoom), out);
+}
+
 // The number inside the price's 32nds text "(31.64 32nds)".
-std::string thirty_seconds(const char* text) {
+std::string_view thirty_seconds(const char* text) {
   std::string_view s(text);
   if (!s.empty() && s.front() == '(') s.remove_prefix(1);
-  return std::string(s.substr(0, s.find(' ')));
+  return s.substr(0, s.find(' '));
 }
 
 bool is_text_result(int item) {
@@ -112,10 +118,9 @@ const DateFigure& workout(const RowFigures& f) {
   return f.schedule_figures.rows[static_cast<std::size_t>(f.schedule_figures.workout)];
 }
 
-std::string iso_date(const CalDate& d) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-  return text;
+char* write_iso_date(char* out, const CalDate& d) {
+  const int written = std::snprintf(out, kFigureRoom, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return out + std::clamp(written, 0, static_cast<int>(kFigureRoom) - 1);
 }
 
 FigureForm form_of(int item) {
@@ -162,53 +167,41 @@ void RowWriter::header(std::string& out) const {
   out += "\r\n";
 }
 
-bool RowWriter::figure_of(const RowFigures& f, std::size_t column, std::string& out) const {
-  if (!f.calculated) return false;
+char* RowWriter::figure_of(const RowFigures& f, std::size_t column, char* out) const {
+  if (!f.calculated) return nullptr;
   const int item = results_[column].item;
   const FigureForm& form = forms_[column];
   const bool full = options_.full_precision;
-  const auto number = [&](double value) {
-    if (full) append_shortest(out, value);
-    else append_screen_figure(out, value, form);
-    return true;
+  const auto number = [&](bool applies, double value) -> char* {
+    if (!applies) return nullptr;
+    return full ? write_shortest(out, value) : write_screen_figure(out, value, form);
   };
   switch (item) {
-    case kPrincipalColumn: return f.extension && number(f.principal);
-    case kInterestColumn: return f.extension && f.cpntype != CPN_DISCOUNT && number(f.interest);
-    case kTotalColumn: return f.extension && f.cpntype != CPN_DISCOUNT && number(f.total);
+    case kPrincipalColumn: return number(f.extension, f.principal);
+    case kInterestColumn: return number(f.extension && f.cpntype != CPN_DISCOUNT, f.interest);
+    case kTotalColumn: return number(f.extension && f.cpntype != CPN_DISCOUNT, f.total);
     case kAtMaturityColumn:
-      return f.extension && (f.cpntype == CPN_DISCOUNT || f.cpntype == CPN_AT_MATURITY) && number(f.at_maturity);
+      return number(f.extension && (f.cpntype == CPN_DISCOUNT || f.cpntype == CPN_AT_MATURITY), f.at_maturity);
     case kHorizonReturnColumn:
-      if (!f.horizon) return false;
-      if (full) append_shortest(out, f.horizon_result.percent);
-      else out += fixed_text(f.horizon_result.percent, kHorizonReturnDecimals);
-      return true;
+      if (!f.horizon) return nullptr;
+      return full ? write_shortest(out, f.horizon_result.percent)
+                  : write_fixed_text(out, f.horizon_result.percent, kHorizonReturnDecimals);
     case kHorizonRedemptionColumn:
-      if (!f.horizon) return false;
-      out += f.horizon_result.redemption == std::string_view("(Call)") ? "Call" : "Maturity";
-      return true;
-    case ITEM_ACCRUED_INTEREST: return f.cpntype != CPN_DISCOUNT && number(f.items[item]);
+      if (!f.horizon) return nullptr;
+      return write_text(out, f.horizon_result.redemption == std::string_view("(Call)") ? "Call" : "Maturity");
+    case ITEM_ACCRUED_INTEREST: return number(f.cpntype != CPN_DISCOUNT, f.items[item]);
     case kYieldToWorstColumn:
-      return f.schedule && f.schedule_figures.at_price && number(workout(f).yield);
-    case kPriceToWorstColumn: return f.schedule && number(workout(f).price);
-    case kWorkoutPriceColumn: return f.schedule && number(workout(f).redemption);
-    case kWorkoutDateColumn:
-      if (!f.schedule) return false;
-      out += iso_date(workout(f).date);
-      return true;
+      return number(f.schedule && f.schedule_figures.at_price, f.schedule ? workout(f).yield : 0);
+    case kPriceToWorstColumn: return number(f.schedule, f.schedule ? workout(f).price : 0);
+    case kWorkoutPriceColumn: return number(f.schedule, f.schedule ? workout(f).redemption : 0);
+    case kWorkoutDateColumn: return f.schedule ? write_iso_date(out, workout(f).date) : nullptr;
     default: break;
   }
-  if (!f.shown.test(static_cast<std::size_t>(item))) return false;
-  if (item == ITEM_WHEN_ISSUED_TEXT) {
-    out += kWhenIssued;
-    return true;
-  }
-  if (item == ITEM_PRICE_32NDS) {
-    if (full) append_shortest(out, f.items[item]);
-    else out += thirty_seconds(f.items.price_32nds);
-    return true;
-  }
-  return number(f.items[item]);
+  if (!f.shown.test(static_cast<std::size_t>(item))) return nullptr;
+  if (item == ITEM_WHEN_ISSUED_TEXT) return write_text(out, kWhenIssued);
+  if (item == ITEM_PRICE_32NDS)
+    return full ? write_shortest(out, f.items[item]) : write_text(out, thirty_seconds(f.items.price_32nds));
+  return number(true, f.items[item]);
 }
 
 int RowWriter::result_item_of(std::string_view name) const {
@@ -218,26 +211,41 @@ int RowWriter::result_item_of(std::string_view name) const {
 }
 
 std::string RowWriter::figure(const RowFigures& figures, int item) const {
-  std::string out;
-  for (std::size_t i = 0; i < results_.size(); ++i)
-    if (results_[i].item == item) figure_of(figures, i, out);
-  return out;
+  char text[kFigureRoom];
+  for (std::size_t i = 0; i < results_.size(); ++i) {
+    if (results_[i].item != item) continue;
+    const char* end = figure_of(figures, i, text);
+    return end != nullptr ? std::string(static_cast<const char*>(text), end) : std::string();
+  }
+  return {};
 }
 
 void RowWriter::row(std::string& out, const std::vector<std::string>& inputs, const RowFigures* figures,
-                    const std::string& error) const {
+                    const std::string& error, std::string_view as_read) const {
   static const std::string kNone;
-  std::string figure_text;
   if (!options_.json) {
-    for (std::size_t i = 0; i < input_names_.size(); ++i) {
-      if (i > 0) out.push_back(',');
-      append_field(out, i < inputs.size() ? inputs[i] : kNone);
+    if (!as_read.empty() && inputs.size() == input_names_.size() && as_read.find('"') == std::string_view::npos) {
+      out.append(as_read);
+    } else {
+      for (std::size_t i = 0; i < input_names_.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        append_field(out, i < inputs.size() ? inputs[i] : kNone);
+      }
     }
-    // Figures never hold a comma, a quote or a line end: they go out as they are.
+    // Figures never hold a comma, a quote or a line end: they go out as they are, gathered a
+    // buffer at a time.
+    char buffer[4 * kFigureRoom];
+    char* p = buffer;
     for (std::size_t i = 0; i < results_.size(); ++i) {
-      out.push_back(',');
-      if (figures != nullptr) figure_of(*figures, i, out);
+      if (static_cast<std::size_t>(buffer + sizeof buffer - p) <= kFigureRoom) {
+        out.append(buffer, p);
+        p = buffer;
+      }
+      *p++ = ',';
+      if (figures == nullptr) continue;
+      if (char* end = figure_of(*figures, i, p)) p = end;
     }
+    out.append(buffer, p);
     out.push_back(',');
     append_field(out, error);
     out += "\r\n";
@@ -255,14 +263,16 @@ void RowWriter::row(std::string& out, const std::vector<std::string>& inputs, co
     key(input_names_[i]);
     append_json_string(out, inputs[i]);
   }
+  char text[kFigureRoom];
   for (std::size_t i = 0; i < results_.size(); ++i) {
     const ResultColumn& c = results_[i];
-    figure_text.clear();
-    if (figures == nullptr || !figure_of(*figures, i, figure_text)) continue;
+    const char* end = figures != nullptr ? figure_of(*figures, i, text) : nullptr;
+    if (end == nullptr) continue;
+    const std::string_view figure_text(text, static_cast<std::size_t>(end - text));
     key(c.name);
     if (c.item == ITEM_WHEN_ISSUED_TEXT) out += "true";
     else if (!is_text_result(c.item) && is_json_number(figure_text)) out += figure_text;
-    else append_json_string(out, figure_text);
+    else append_json_string(out, std::string(figure_text));
   }
   if (!error.empty()) {
     key(kErrorColumn);

@@ -53,9 +53,11 @@ class RowWriter {
 
   // One row: the inputs (padded or cut to the input names), the figures of a priced row (nullptr
   // for a row that could not be read), and the error text (empty for none). CSV rows end in CRLF,
-  // JSON lines in LF.
+  // JSON lines in LF. A CSV row's inputs are written as the record they were read from when it
+  // is given (as_read) and holds one field for each input name and no quote: its fields then need
+  // no quoting, and the record is exactly what they would be written as.
   void row(std::string& out, const std::vector<std::string>& inputs, const RowFigures* figures,
-           const std::string& error) const;
+           const std::string& error, std::string_view as_read = {}) const;
 
   // Every column name in output order.
   std::vector<std::string> column_names() const;
@@ -68,8 +70,9 @@ class RowWriter {
   int result_item_of(std::string_view name) const;
 
  private:
-  // Appends the figure of result column `column` when it applies; false when it does not.
-  bool figure_of(const RowFigures& figures, std::size_t column, std::string& out) const;
+  // Writes the figure of result column `column` at out, which has kFigureRoom bytes, and returns
+  // its end; nullptr when the figure does not apply.
+  char* figure_of(const RowFigures& figures, std::size_t column, char* out) const;
 
   std::vector<std::string> input_names_;
   std::vector<ResultColumn> results_;

@@ -18,11 +18,12 @@ namespace {
 constexpr std::size_t kIdWidth = sizeof(SecurityRecord::id);                   // 9
 constexpr std::size_t kDescriptionWidth = sizeof(SecurityRecord::descript) - 1;  // 30
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
 }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {

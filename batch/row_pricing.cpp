@@ -11,14 +11,6 @@ namespace {
 // The lines of a check's message after its heading begin so.
 constexpr std::string_view kMessageLine = "\n  ";
 
-void mark_shown(const ResultRun& run, RowFigures& figures) {
-  figures.shown.reset();
-  for (int i = 0; i < run.count; ++i) {
-    const ResultCell& cell = run.cells[static_cast<std::size_t>(i)];
-    if (cell.form != ValueForm::NONE && cell.value_row > 0) figures.shown.set(static_cast<std::size_t>(cell.item));
-  }
-}
-
 }  // namespace
 
 std::string one_line(const std::string& message) {
@@ -51,7 +43,7 @@ void price_record(SecurityRecord& record, const SecurityTypes& types, RowFigures
     figures.failure = one_line(check.message);
     return;
   }
-  mark_shown(run_results(record, figures.items, true), figures);
+  figures.shown = run_results_shown(record, figures.items);
   figures.calculated = true;
   figures.cpntype = record.cpntype;
   if (record.paramt != 0) {

@@ -6,12 +6,12 @@
 // own rows.
 #pragma once
 
-#include <bitset>
 #include <string>
 
 #include "engine/call_schedule.h"
 #include "engine/horizon_return.h"
 #include "engine/item_values.h"
+#include "engine/result_items.h"
 #include "engine/security_record.h"
 #include "types/security_types.h"
 
@@ -22,7 +22,7 @@ struct RowFigures {
   int16_t cpntype = 0;      // the coupon type the security was priced under
   std::string failure;      // the check's message on one line: the Calculate or the horizon check
   ResultItems items{};
-  std::bitset<kResultItemCount + 1> shown;  // the items the screen shows for this security
+  ShownItems shown;  // the items the screen shows for this security
 
   bool extension = false;  // a par amount was given: the four amounts below hold
   double principal = 0, interest = 0, total = 0, at_maturity = 0;

@@ -106,10 +106,13 @@ const HoldingTerms& run_holding_terms(const SecurityRecord& r, const ResultItems
   return *it.memo->holding;
 }
 
-double holding_yield(const HoldingTerms& h, double reinvest, double tg) {
+// The total-return yield of holding to redemption; a solve starts from the yield (item 57) with
+// its coupons' share taxed, which is near the answer for every price.
+double holding_yield(const HoldingTerms& h, double reinvest, double tg, double yield) {
   return total_return_yield({.P = h.P, .AI = h.AI, .RV = h.RV, .c = h.cp, .r = reinvest, .tc = h.tc, .tg = tg,
                              .N = h.N, .TF = h.TF, .FC = h.FC, .LF = h.m, .LC = h.L,
-                             .D = h.DSN, .B = h.YD, .f = h.f});
+                             .D = h.DSN, .B = h.YD, .f = h.f,
+                             .start = safe_div(yield * (1 - h.tc), 100 * h.f)});
 }
 
 // Days from the effective settlement to the redemption date.
@@ -285,7 +288,7 @@ double item_after_tax_yield(const SecurityRecord& r, ResultItems& it) {
                                   tg, tc, it[ITEM_DSR], it[ITEM_B]);
   }
   HoldingTerms fresh;
-  return holding_yield(run_holding_terms(r, it, fresh), 0, tg);
+  return holding_yield(run_holding_terms(r, it, fresh), 0, tg, it[ITEM_YIELD]);
 }
 
 double item_taxable_equiv(const SecurityRecord& r, ResultItems& it) {
@@ -318,7 +321,7 @@ double item_breakeven_rate(const SecurityRecord& r, ResultItems& it) {
 double item_reinvestment_yield(const SecurityRecord& r, ResultItems& it) {
   HoldingTerms fresh;
   const HoldingTerms& h = run_holding_terms(r, it, fresh);
-  const double y = holding_yield(h, safe_div(r.revestment, h.f * 100), h.tg);
+  const double y = holding_yield(h, safe_div(r.revestment, h.f * 100), h.tg, it[ITEM_YIELD]);
   char* end = write_fixed(it.reinvestment_text, it.reinvestment_text + sizeof it.reinvestment_text - 1, y,
                           kReinvestmentDecimals);
   *end = 0;

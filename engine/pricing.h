@@ -53,9 +53,10 @@ struct PeriodTerms {
 };
 // The price at the yield y per period; US Treas discounts the first period with simple interest.
 double multi_period_price(const PeriodTerms& t, double y);
-// The yield per period at which price_function prices at P (solve_yield, noting its work in
-// trace when one is given).
-double multi_period_yield(const PeriodTerms& t, double P, SolverTrace* trace = nullptr);
+// The yield per period at which price_function prices at P (solve_yield_from start, noting its
+// work in trace when one is given).
+double multi_period_yield(const PeriodTerms& t, double P, SolverTrace* trace = nullptr,
+                          double start = kSolverStart);
 
 // Block layout of price_function's terms.
 enum PriceTermIndex { PT_AF, PT_FC, PT_TF, PT_LF, PT_N, PT_C, PT_RV, PT_P, PT_METHOD, PT_COUNT };
@@ -95,9 +96,10 @@ const PeriodicForm& run_periodic_form(const SecurityRecord& record, const Result
                                       Redemption to, PeriodicForm& fresh);
 // Price of a periodic security at the yield y per period, before concession and rounding.
 double periodic_price(const PeriodicForm& form, double y);
-// Yield per period of a periodic security at the price P; a solve over several periods notes its
-// work in trace when one is given.
-double periodic_yield(const PeriodicForm& form, double P, SolverTrace* trace = nullptr);
+// Yield per period of a periodic security at the price P; a solve over several periods starts
+// from start and notes its work in trace when one is given.
+double periodic_yield(const PeriodicForm& form, double P, SolverTrace* trace = nullptr,
+                      double start = kSolverStart);
 
 // Dollar price before concession and rounding from the trade yield: interest at maturity with its
 // simple-interest formula, periodic securities by their form, a discount security by the
@@ -109,7 +111,7 @@ double price_to_call(const SecurityRecord& record, const ResultItems& items);
 double yield_to_maturity(const SecurityRecord& record, const ResultItems& items);
 double yield_to_call(const SecurityRecord& record, const ResultItems& items);
 // Yield per period of a periodic security at the dollar price (item 48) + dP, to the redemption
-// of item 32.
+// of item 32; a solve starts from the yield at the dollar price (item 57), a step or two away.
 double yield_at_price(const SecurityRecord& record, const ResultItems& items, double dP);
 
 // The dollar value of one basis point, currency per million par: the change of the dollar price

@@ -103,8 +103,9 @@ constexpr ResultItemDef kItems[kResultItemCount + 1] = {
     {"yield to maturity", kYieldPicture, 1, kPic, kValue, nullptr, item_yield_to_maturity},
 };
 
-ResultCell make_cell(const LayoutRow& row, const ResultItemDef& def, const ResultItems& items) {
-  ResultCell cell{};
+// Fills the cell in place, member by member: a cell built whole and copied in would be read back
+// in wide loads from its narrow stores, which stalls every cell of a run.
+void fill_cell(ResultCell& cell, const LayoutRow& row, const ResultItemDef& def, const ResultItems& items) {
   cell.item = row.item;
   // The future value's label carries the reinvestment yield of the same run.
   const char* label = row.item == ITEM_FV_PER_MM ? items.fv_label : row.label;
@@ -120,7 +121,6 @@ ResultCell make_cell(const LayoutRow& row, const ResultItemDef& def, const Resul
   cell.form = def.form;
   cell.value = items[row.item];
   cell.text = def.form == ValueForm::TEXT ? item_text(items, row.item) : nullptr;
-  return cell;
 }
 
 // A trace starts afresh with its run and keeps the forms every priced item of the run took; out
@@ -154,12 +154,16 @@ const char* item_text(const ResultItems& items, int n) {
   }
 }
 
-ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool show,
-                      CalcTrace* trace) {
-  ResultRun run;
-  if (trace != nullptr) [[unlikely]] start_trace(*trace);
+namespace {
+
+// Runs the layout of the record's coupon type, computing every item that applies, and hands each
+// computed row that the screen shows, with its item's definition, to `shown`. With `show` false
+// no show predicate is asked. False for a coupon type without a layout.
+template <typename Shown>
+bool run_layout(const SecurityRecord& record, ResultItems& items, bool show, CalcTrace* trace, int& computed,
+                Shown&& shown) {
   const LayoutRow* rows = result_layout(record.cpntype);
-  if (rows == nullptr) return run;
+  if (rows == nullptr) return false;
   RunMemo memo;
   items.memo = &memo;
   items.trace = trace;
@@ -167,17 +171,38 @@ ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool sho
     const ResultItemDef& def = kItems[row->item];
     if (def.compute_predicate != nullptr && !def.compute_predicate(record, items)) continue;
     items[row->item] = def.compute(record, items);
-    ++run.computed;
+    ++computed;
     if (!show) continue;
     if (row->show != nullptr && !row->show(record, items)) continue;
-    const bool has_value = def.picture[0] != 0 && row->value_row > 0;
-    const bool has_label = row->label_row > 0 && row->label != nullptr;
-    if (has_value || has_label) run.cells[run.count++] = make_cell(*row, def, items);
+    shown(*row, def);
   }
   items.memo = nullptr;
   items.trace = nullptr;
   if (trace != nullptr) [[unlikely]] keep_forms(memo, *trace);
+  return true;
+}
+
+}  // namespace
+
+ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool show,
+                      CalcTrace* trace) {
+  ResultRun run;
+  if (trace != nullptr) [[unlikely]] start_trace(*trace);
+  run_layout(record, items, show, trace, run.computed, [&](const LayoutRow& row, const ResultItemDef& def) {
+    const bool has_value = def.picture[0] != 0 && row.value_row > 0;
+    const bool has_label = row.label_row > 0 && row.label != nullptr;
+    if (has_value || has_label) fill_cell(run.cells[run.count++], row, def, items);
+  });
   return run;
+}
+
+ShownItems run_results_shown(const SecurityRecord& record, ResultItems& items) {
+  ShownItems shown;
+  int computed = 0;
+  run_layout(record, items, true, nullptr, computed, [&shown](const LayoutRow& row, const ResultItemDef& def) {
+    if (def.form != ValueForm::NONE && row.value_row > 0) shown.set(static_cast<std::size_t>(row.item));
+  });
+  return shown;
 }
 
 }  // namespace tarvelin

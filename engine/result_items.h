@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 #include "engine/item_predicates.h"
@@ -95,5 +96,13 @@ struct ResultRun {
 // type. A coupon type without a layout computes nothing.
 ResultRun run_results(const SecurityRecord& record, ResultItems& items, bool show,
                       CalcTrace* trace = nullptr);
+
+// The items a results run shows as values, by number: the computed rows with a value to paint
+// whose show predicate holds.
+using ShownItems = std::bitset<kResultItemCount + 1>;
+
+// The same run as run_results, telling only which items it shows, for a caller that writes the
+// values in its own form rather than painting cells. Requires what run_results requires.
+ShownItems run_results_shown(const SecurityRecord& record, ResultItems& items);
 
 }  // namespace tarvelin

@@ -10,7 +10,6 @@ namespace tarvelin {
 
 namespace {
 
-constexpr double kStartYield = 0.05;
 constexpr int kMaxNewtonEvaluations = 31;
 constexpr double kSmallStep = 5e-6;
 // Bounds of the safeguarded search: doublings outward from the estimate, and evaluations inside
@@ -181,10 +180,10 @@ double safeguarded_root(const Evaluator& fn, double estimate, const SignsSeen& s
     const double root = solve_in_bracket(fn, b);
     if (!std::isnan(root)) return root;
   }
-  double x0 = in_domain(estimate) ? estimate : kStartYield;
+  double x0 = in_domain(estimate) ? estimate : kSolverStart;
   PriceValue v0 = fn(x0);
-  if (!std::isfinite(v0.f) && x0 != kStartYield) {
-    x0 = kStartYield;
+  if (!std::isfinite(v0.f) && x0 != kSolverStart) {
+    x0 = kSolverStart;
     v0 = fn(x0);
   }
   if (v0.converged) return x0;
@@ -213,7 +212,11 @@ PriceValue single_payment_price(double y, const double* t) {
 }
 
 // The price of the total return with taxes and no reinvestment, less P; terms TF, LF, N, tg, tc,
-// RV, AI, c, P, FC, LC.
+// RV, AI, c, P, FC, LC. Its divisor (1 + y)^(LF + N - 1 + TF) - tg is 0 at the yield
+// tg^(1 / (LF + N - 1 + TF)) - 1 (about -3 % a period for a 30-year bond with its gain taxed at
+// 15 %): the expression has a pole there and is negative below it, where it is no price. It is
+// given no value at or below the pole, so that a search that steps there turns back to the
+// yields above it, where the root lies, instead of following the expression down toward -1.
 PriceValue total_return_price(double y, const double* t) {
   const double TF = t[0], LF = t[1], N = t[2], tg = t[3], tc = t[4], RV = t[5], AI = t[6], c = t[7],
                P = t[8], FC = t[9], LC = t[10];
@@ -234,6 +237,7 @@ PriceValue total_return_price(double y, const double* t) {
   const double num_d = (1 - tc) * 100 * c * (later_d + FC * slope(end, w_end)) -
                        (slope(TF, w_tf) * AI * w_end + (w_tf - tc) * AI * slope(end, w_end));
   const double den = w_end * w_tf - tg;
+  if (!(den > 0)) return price_value(NAN, NAN);
   const double den_d = slope(end + TF, w_end * w_tf);
   return price_value(safe_div(num, den) - P, safe_div(num_d * den - num * den_d, den * den));
 }
@@ -261,8 +265,13 @@ double safeguarded_search(Evaluator& eval, double estimate, const SignsSeen& see
 
 double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_converges,
                    SolverTrace* trace) {
+  return solve_yield_from(kSolverStart, fn, terms, never_converges, trace);
+}
+
+double solve_yield_from(double start, PriceFunction fn, const double* terms, NeverConverges never_converges,
+                        SolverTrace* trace) {
   Evaluator eval{fn, terms, trace};
-  double x = kStartYield;
+  double x = in_domain(start) ? start : kSolverStart;
   double next = x;
   SignsSeen seen;
   bool asked = never_converges == nullptr;
@@ -325,7 +334,7 @@ double total_return_yield(const TotalReturnTerms& t) {
     return y * t.f * 100;
   }
   const double terms[] = {TF, LF, N, tg, tc, RV, AI, c, P, FC, LC};
-  return solve_yield(total_return_price, terms) * t.f * 100;
+  return solve_yield_from(t.start, total_return_price, terms) * t.f * 100;
 }
 
 }  // namespace tarvelin

@@ -20,6 +20,8 @@ struct PriceValue {
 using PriceFunction = PriceValue (*)(double y, const double* terms);
 
 inline constexpr double kPriceTolerance = 1e-8;
+// The first estimate of every yield solved from nothing known: 5 % a period.
+inline constexpr double kSolverStart = 0.05;
 inline PriceValue price_value(double f, double df) { return PriceValue{f, df, f < kPriceTolerance && f > -kPriceTolerance}; }
 
 // A point where a price function was evaluated, and its value there.
@@ -76,6 +78,14 @@ struct SolverTrace {
 double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_converges = nullptr,
                    SolverTrace* trace = nullptr);
 
+// solve_yield from another first estimate (the standard one where start is not a yield per period
+// above -1): for a yield near one already known, such as the same security's at a nearby price,
+// where the iteration then takes a step or two instead of the five or six from 0.05. Where the
+// price function has one root, as a price does, the result is the root solve_yield finds, to the
+// price function's tolerance.
+double solve_yield_from(double start, PriceFunction fn, const double* terms,
+                        NeverConverges never_converges = nullptr, SolverTrace* trace = nullptr);
+
 // The annual bond-equivalent yield, as a fraction, of 100 paid after n whole half-years and then
 // days more, bought at P, the year counting basis days: compounded half-yearly over the whole
 // half-years and simple for the rest. 0 when no yield prices the payment at P.
@@ -87,13 +97,15 @@ double single_payment_yield(double n, double days, double basis, double P);
 // the part of a full coupon the first pays, LF the fraction of a period after the last, LC an
 // amount taxed like a coupon but not reinvested (an odd last coupon, or accrued interest received
 // at a horizon); D the days over which a simple yield is taken, B the days of the year, f the
-// coupons a year. Built with designated initialisers, in this order.
+// coupons a year; start the yield per period a solve begins from (a yield known to be near, or
+// the standard first estimate). Built with designated initialisers, in this order.
 struct TotalReturnTerms {
   double P, AI, RV;
   double c, r;
   double tc, tg;
   double N, TF, FC, LF, LC;
   double D, B, f;
+  double start = kSolverStart;
 };
 
 // The annual total-return yield in percent of the terms. At most one coupon and no LC gives the

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Speed and size of tarvelin-batch: coupon bonds at a price, with tax rates and a reinvestment
 rate, so that every row of the periodic layout (layout 3) is computed; CSV in and CSV out. Prints, for each row count, the wall time with all cores and with one core (the program
-pinned to one CPU and run with --jobs 1), rows a second, the speed-up, and the peak resident memory.
-It is a benchmark, not a test: it prints figures and fails only when the program does.
+pinned to one CPU and run with --jobs 1), each the best of three runs, rows a second, the speed-up,
+and the peak resident memory. Last, as the machine's own bound on the speed-up, it runs one copy of
+the one-core run on every CPU at once and prints how many times the rows of one copy they price in
+the same time: the speed-up no number of threads can pass on this machine, whatever the program
+does. It is a benchmark, not a test: it prints figures and fails only when the program does.
 
     tests/bench/batch_speed.py BUILD_FOLDER [ROWS ...]     (default rows: 10000 100000 1000000)
 
@@ -48,6 +51,18 @@ def run(program, arguments, source, target, pin_one_cpu):
     return wall, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status)
 
 
+def copies_at_once(program, source, folder):
+    """Runs one copy of the one-core run on each CPU at once; the wall time until all are done, or
+    None when one fails."""
+    start = time.perf_counter()
+    children = [subprocess.Popen(["taskset", "-c", str(cpu), program, "--jobs", "1", "-o",
+                                  os.path.join(folder, "copy%d.csv" % cpu), source], stderr=subprocess.DEVNULL)
+                for cpu in sorted(os.sched_getaffinity(0))]
+    statuses = [child.wait() for child in children]
+    wall = time.perf_counter() - start
+    return wall if all(status == 0 for status in statuses) else None
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -68,7 +83,8 @@ def main():
             write_rows(source, count)
             all_wall, all_rss, all_status = min(run(program, ["--jobs", str(cores)], source, target, False)
                                                 for _ in range(3))
-            one_wall, one_rss, one_status = run(program, ["--jobs", "1"], source, target, True)
+            one_wall, one_rss, one_status = min(run(program, ["--jobs", "1"], source, target, True)
+                                                for _ in range(3))
             if all_status != 0 or one_status != 0:
                 print("tarvelin-batch failed: exit %d / %d" % (all_status, one_status))
                 return 1
@@ -76,6 +92,17 @@ def main():
                   % (count, all_wall, count / all_wall, one_wall, count / one_wall, one_wall / all_wall,
                      all_rss, one_rss))
             sys.stdout.flush()
+        source = os.path.join(folder, "in.csv")
+        write_rows(source, counts[0])
+        one_wall = min(run(program, ["--jobs", "1"], source, os.path.join(folder, "one.csv"), True)[0]
+                       for _ in range(3))
+        all_wall = copies_at_once(program, source, folder)
+        if all_wall is None:
+            print("tarvelin-batch failed in the copies run")
+            return 1
+        print("%d copies of the one-core run of %d rows, one on each CPU: %.3fs against %.3fs for one copy,"
+              " %.1fx the rows of one copy in the same time" % (cores, counts[0], all_wall, one_wall,
+                                                                 cores * one_wall / all_wall))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     return 0

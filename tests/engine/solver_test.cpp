@@ -126,6 +126,21 @@ TEST(TotalReturnYield, CouponRateWhenReinvestedAtTheCoupon) {
               7, 1e-6);
 }
 
+TEST(TotalReturnYield, TaxedPremiumBondSolvedAboveThePoleOfItsPriceExpression) {
+  // A 30-year 5 % bond at 105.82 with coupons taxed at 30 % and the gain at 15 %: from 0.05 a
+  // period the first Newton step lands just below the pole where (1 + y)^(N - 1 + TF) = tg, and
+  // the search once followed the expression from there down toward -1 and gave 0. The root, by
+  // bisection of the same expression in 40-digit arithmetic, is 3.2142554326302 % a year. Solved
+  // from the standard start and from a start near the answer alike.
+  TotalReturnTerms terms{.P = 105.82, .AI = 1.6944444444444446, .RV = 100, .c = 0.025, .r = 0, .tc = 0.3,
+                         .tg = 0.15, .N = 61, .TF = 0.32222222222222224, .FC = 1, .LF = 0, .LC = 0,
+                         .D = 58, .B = 360, .f = 2};
+  for (const double start : {kSolverStart, 0.0162}) {
+    terms.start = start;
+    EXPECT_NEAR(total_return_yield(terms), 3.2142554326302, 1e-9) << "from " << start;
+  }
+}
+
 TEST(TotalReturnYield, OneCouponLeft) {
   // N = 1 without a last coupon: the simple after-tax yield on the first coupon.
   const double simple = total_return_yield({.P = 99, .AI = 1, .RV = 100, .c = 0.03, .r = 0, .tc = 0.3,
