@@ -19,6 +19,7 @@ for config in release sanitize; do
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
 
-# Every reader of outside bytes under libFuzzer, a short bounded run per target.
+# Every reader of outside bytes under libFuzzer, a short bounded run per target, as many
+# targets at once as there are jobs.
 echo "=== fuzz targets"
-scripts/fuzz.sh 20
+FUZZ_JOBS=$jobs scripts/fuzz.sh 20
