@@ -192,10 +192,10 @@ PriceValue price_function(double y, const double* t) {
                      safe_div(H1, simple) - safe_div(H * simple_periods, simple * simple));
 }
 
-double multi_period_yield(const PeriodTerms& t, double P, SolverTrace* trace, double start) {
+double multi_period_yield(const PeriodTerms& t, double P, SolverTrace* trace) {
   const double block[PT_COUNT] = {t.AF(), t.FC(), t.TF(), t.LF(), t.N, t.c, t.RV, P,
                                   static_cast<double>(t.method)};
-  return solve_yield_from(start, price_function, block, several_period_never_converges, trace);
+  return solve_yield(price_function, block, several_period_never_converges, trace);
 }
 
 PeriodTerms period_terms(const SecurityRecord& r, const ResultItems& it, double RV) {
@@ -288,8 +288,8 @@ double periodic_price(const PeriodicForm& form, double y) {
   return one_period_price(form.p0, form.p1, form.p2, form.terms.c, form.terms.RV, y);
 }
 
-double periodic_yield(const PeriodicForm& form, double P, SolverTrace* trace, double start) {
-  if (form.several) return multi_period_yield(form.terms, P, trace, start);
+double periodic_yield(const PeriodicForm& form, double P, SolverTrace* trace) {
+  if (form.several) return multi_period_yield(form.terms, P, trace);
   return one_period_yield(form.p0, form.p1, form.p2, form.terms.c, form.terms.RV, P);
 }
 
@@ -345,8 +345,7 @@ double yield_at_price(const SecurityRecord& r, const ResultItems& it, double dP)
   const Redemption to =
       it[ITEM_REDEMPTION_CASE] == REDEEM_TO_CALL ? Redemption::CALL : Redemption::MATURITY;
   PeriodicForm fresh;
-  return periodic_yield(run_periodic_form(r, it, to, fresh), it[ITEM_DOLLAR_PRICE] + dP, nullptr,
-                        it[ITEM_YIELD] / (100.0 * r.cuponperyr));
+  return periodic_yield(run_periodic_form(r, it, to, fresh), it[ITEM_DOLLAR_PRICE] + dP);
 }
 
 double basis_point_value(const SecurityRecord& r, const ResultItems& it) {

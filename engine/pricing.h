@@ -53,10 +53,9 @@ struct PeriodTerms {
 };
 // The price at the yield y per period; US Treas discounts the first period with simple interest.
 double multi_period_price(const PeriodTerms& t, double y);
-// The yield per period at which price_function prices at P (solve_yield_from start, noting its
-// work in trace when one is given).
-double multi_period_yield(const PeriodTerms& t, double P, SolverTrace* trace = nullptr,
-                          double start = kSolverStart);
+// The yield per period at which price_function prices at P (solve_yield, noting its work in
+// trace when one is given).
+double multi_period_yield(const PeriodTerms& t, double P, SolverTrace* trace = nullptr);
 
 // Block layout of price_function's terms.
 enum PriceTermIndex { PT_AF, PT_FC, PT_TF, PT_LF, PT_N, PT_C, PT_RV, PT_P, PT_METHOD, PT_COUNT };
@@ -96,10 +95,9 @@ const PeriodicForm& run_periodic_form(const SecurityRecord& record, const Result
                                       Redemption to, PeriodicForm& fresh);
 // Price of a periodic security at the yield y per period, before concession and rounding.
 double periodic_price(const PeriodicForm& form, double y);
-// Yield per period of a periodic security at the price P; a solve over several periods starts
-// from start and notes its work in trace when one is given.
-double periodic_yield(const PeriodicForm& form, double P, SolverTrace* trace = nullptr,
-                      double start = kSolverStart);
+// Yield per period of a periodic security at the price P; a solve over several periods notes its
+// work in trace when one is given.
+double periodic_yield(const PeriodicForm& form, double P, SolverTrace* trace = nullptr);
 
 // Dollar price before concession and rounding from the trade yield: interest at maturity with its
 // simple-interest formula, periodic securities by their form, a discount security by the
@@ -111,7 +109,11 @@ double price_to_call(const SecurityRecord& record, const ResultItems& items);
 double yield_to_maturity(const SecurityRecord& record, const ResultItems& items);
 double yield_to_call(const SecurityRecord& record, const ResultItems& items);
 // Yield per period of a periodic security at the dollar price (item 48) + dP, to the redemption
-// of item 32; a solve starts from the yield at the dollar price (item 57), a step or two away.
+// of item 32. The solve starts from 0.05 as the yield at the dollar price does: Val 1/32 and
+// Val 1/4 are the difference of the two yields, and two solves along the same path err alike, so
+// their difference keeps its digits (started from the yield at the price, the yield at the moved
+// price is as close to its root but its error no longer cancels the other's, and a value within
+// the solver's tolerance of a rounding boundary can show the wrong last digit).
 double yield_at_price(const SecurityRecord& record, const ResultItems& items, double dP);
 
 // The dollar value of one basis point, currency per million par: the change of the dollar price

@@ -79,10 +79,10 @@ double solve_yield(PriceFunction fn, const double* terms, NeverConverges never_c
                    SolverTrace* trace = nullptr);
 
 // solve_yield from another first estimate (the standard one where start is not a yield per period
-// above -1): for a yield near one already known, such as the same security's at a nearby price,
-// where the iteration then takes a step or two instead of the five or six from 0.05. Where the
-// price function has one root, as a price does, the result is the root solve_yield finds, to the
-// price function's tolerance.
+// above -1): for a yield near one already known, such as an after-tax yield near the yield before
+// tax, where the iteration then takes a step or two instead of the five or six from 0.05. Where
+// the price function has one root, as a price does, the result is the root solve_yield finds, to
+// the price function's tolerance.
 double solve_yield_from(double start, PriceFunction fn, const double* terms,
                         NeverConverges never_converges = nullptr, SolverTrace* trace = nullptr);
 

@@ -43,6 +43,19 @@ TEST(RiskMeasures, TickValuesAgreeWithYieldsAtTheMovedPrice) {
   EXPECT_NEAR(g[ITEM_VAL_QUARTER], g[ITEM_YIELD] - g33_moved.run()[ITEM_YIELD], 1e-9);
 }
 
+TEST(RiskMeasures, TickValueOnARoundingBoundaryKeepsItsLastDigit) {
+  // 4.25 % 30/360 bond settled 17 March 2008, maturing 15 February 2011, at 111.9557: by a
+  // 50-digit root of the same price the value of 1/32 is 0.0100500000137, 1.4e-11 above the
+  // boundary where the field's four decimals turn from 0.0100 to 0.0101. Both yields carry an
+  // error within the solver's tolerance; solved along the same path from 0.05 the errors cancel
+  // in the difference (solving the moved price from the first yield instead showed 0.0100).
+  const Security s =
+      Security::periodic(BASIS_30_360, YLD_SIA, 2, 4.25).settle("080317").maturity("110215").price(111.9557);
+  const ResultItems it = s.run();
+  EXPECT_GT(it[ITEM_VAL_32ND], 0.01005);
+  EXPECT_NEAR(it[ITEM_VAL_32ND], 0.0100500000137, 1e-10);
+}
+
 TEST(EquivalentYields, SemiAnnualAndDiscountBasis) {
   ResultItems annual = Security::periodic(BASIS_30_360, YLD_SIA, 1, 8).settle("080215").maturity("171115").yield(8).run();
   EXPECT_NEAR(annual[ITEM_SEMIANNUAL_EQUIV], 200 * (std::sqrt(1 + annual[ITEM_YIELD] / 100) - 1), 1e-12);
