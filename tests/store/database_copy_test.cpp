@@ -116,7 +116,7 @@ std::vector<std::string> stored_schedules(const std::string& path) {
 TEST_F(DatabaseCopyTest, SchedulesGoWithTheirSecurities) {
   testing::RecordingUi ui;
   testing::start_record_files();
-  const int handle = open_file(from_, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, 20, kKeyedStoreDriver);
+  const int handle = testing::open_security_database(from_);
   ASSERT_GE(handle, 0);
   ASSERT_EQ(select_key(handle, kSecurityIdKey, MATCH_EXACT, 50), RF_OK);
   SecurityRecord m500 = testing::make_security("M500", "");

@@ -33,10 +33,7 @@ namespace {
 
 using testing::id_of;
 using testing::make_security;
-
-int open_database(const std::string& path) {
-  return open_file(path, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, 20, kKeyedStoreDriver);
-}
+using testing::open_security_database;
 
 class PostgresFaultsTest : public ::testing::Test {
  protected:
@@ -51,7 +48,7 @@ class PostgresFaultsTest : public ::testing::Test {
 
   // The program's connection; a statement may wait for a lock for longer than the watcher below
   // needs to act, and the server's other limits do not come into it.
-  int open_for_faults() { return open_database(conninfo_ + " options='-c lock_timeout=10000'"); }
+  int open_for_faults() { return open_security_database(conninfo_ + " options='-c lock_timeout=10000'"); }
 
   // The securities the database holds, by Security ID, read by another program; and whether
   // every key entry has its record and every record its two entries.
@@ -256,7 +253,7 @@ TEST_F(PostgresFaultsTest, AFaultInTheMiddleOfAChangeLeavesTheOldRecordsAndTheNe
 // the time the program waits for an answer: the call comes back, the user is told, and once the
 // server answers again the next command works on a new connection.
 TEST_F(PostgresFaultsTest, AServerThatStopsAnsweringHoldsNothingUpPastItsBound) {
-  const int handle = open_database(conninfo_);
+  const int handle = open_security_database(conninfo_);
   ASSERT_GE(handle, 0);
   SecurityRecord t1 = make_security("T1", "Bill");
   ASSERT_EQ(add_rec(handle, &t1), RF_OK);
@@ -331,7 +328,7 @@ TEST_F(PostgresFaultsTest, AFullTableSpaceRefusesTheSaveAndLeavesNothingOfIt) {
   ASSERT_EQ(admin.exec("CREATE DATABASE full_space TABLESPACE small"), "");
   const std::string full = "host=" + server.folder() + " user=tarvelin dbname=full_space";
   {
-    const int handle = open_database(full);
+    const int handle = open_security_database(full);
     ASSERT_GE(handle, 0) << (ui_.messages.empty() ? "" : ui_.messages[0]);
     ASSERT_TRUE(space.fill());
     int refused_at = -1;

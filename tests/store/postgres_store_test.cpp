@@ -30,10 +30,7 @@ namespace {
 
 using testing::id_of;
 using testing::make_security;
-
-int open_database(const std::string& path) {
-  return open_file(path, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, 20, kKeyedStoreDriver);
-}
+using testing::open_security_database;
 
 class PostgresStoreTest : public ::testing::Test {
  protected:
@@ -51,12 +48,12 @@ class PostgresStoreTest : public ::testing::Test {
   }
 
   int open() {
-    const int handle = open_database(conninfo_);
+    const int handle = open_security_database(conninfo_);
     EXPECT_GE(handle, 0) << (ui_.messages.empty() ? "" : ui_.messages[0]);
     return handle;
   }
   // A second program's connection to the same database: another connection string for it.
-  int open_other() { return open_database(conninfo_ + " application_name=other"); }
+  int open_other() { return open_security_database(conninfo_ + " application_name=other"); }
 
   void add(int handle, const SecurityRecord& security) {
     SecurityRecord r = security;
@@ -110,7 +107,7 @@ TEST_F(PostgresStoreTest, KeyOrderIsTheOrderOfTheBytesAsOnTheFiles) {
       {"ab", "\x7f"}, {"9", "note "}, {"\xff", "z"}, {"A", "Note"},
   };
   testing::TempDir dir;
-  const int files = open_database(dir.file("TARVELIN"));
+  const int files = open_security_database(dir.file("TARVELIN"));
   const int server = open();
   ASSERT_GE(files, 0);
   for (const auto& [id, description] : securities) {
@@ -200,7 +197,7 @@ TEST_F(PostgresStoreTest, SchemasThatAreNotOursAreRefusedAndLeftUnwritten) {
     }
     const std::string before = schema_state();
     ui_.messages.clear();
-    const int handle = open_database(conninfo_);
+    const int handle = open_security_database(conninfo_);
     if (c.reason == nullptr) {
       EXPECT_GE(handle, 0) << c.scenario << ": " << (ui_.messages.empty() ? "" : ui_.messages[0]);
       close_all_files();
@@ -248,7 +245,7 @@ TEST_F(PostgresStoreTest, TablesOfARecordTypeAddedLaterAreMadeBesideTheOthers) {
   EXPECT_EQ(verdict.state, SchemaVerdict::State::ready) << verdict.reason;
   connection.reset();
   // The program's own dictionary knows no schedule: to it the new tables are not its own.
-  EXPECT_EQ(open_database(conninfo_), RF_DRIVER_REPORTED);
+  EXPECT_EQ(open_security_database(conninfo_), RF_DRIVER_REPORTED);
   ASSERT_FALSE(ui_.messages.empty());
   EXPECT_NE(ui_.messages[0].find("it holds the table schedule"), std::string::npos) << ui_.messages[0];
 }
@@ -302,7 +299,7 @@ TEST_F(PostgresStoreTest, ARecordAnotherProgramHoldsIsReportedLockedAndThenWritt
 // when every save and replace went through.
 int save_and_replace(const std::string& conninfo, int program, int rounds) {
   testing::RecordingUi quiet;
-  const int handle = open_database(conninfo);
+  const int handle = open_security_database(conninfo);
   if (handle < 0) return 2;
   for (int n = 0; n < rounds; ++n) {
     char id[24];  // room for any numbers the format could take; the IDs made have 7 characters
@@ -355,19 +352,19 @@ TEST_F(PostgresStoreTest, PasswordsComeFromLibpqAndAreNeverShown) {
 
   const std::string wrong = clerk + " password=Wrong-Secret-77";
   EXPECT_EQ(shown_database_name(wrong), "tarvelin on " + folder + ":5432");
-  EXPECT_EQ(open_database(wrong), RF_DRIVER_REPORTED);
+  EXPECT_EQ(open_security_database(wrong), RF_DRIVER_REPORTED);
   ASSERT_FALSE(ui_.messages.empty());
   EXPECT_NE(ui_.messages[0].find("password authentication failed for user \"clerk\""), std::string::npos)
       << ui_.messages[0];
   for (const std::string& message : ui_.messages) EXPECT_EQ(message.find("Wrong-Secret"), std::string::npos) << message;
 
-  const int by_string = open_database(clerk + " password=clerk-secret");
+  const int by_string = open_security_database(clerk + " password=clerk-secret");
   ASSERT_GE(by_string, 0) << (ui_.messages.empty() ? "" : ui_.messages.back());
   add(by_string, make_security("D1", "Desk"));
   close_all_files();
 
   ::setenv("PGPASSWORD", "clerk-secret", 1);
-  const int by_variable = open_database(clerk);
+  const int by_variable = open_security_database(clerk);
   ::unsetenv("PGPASSWORD");
   EXPECT_GE(by_variable, 0);
   close_all_files();
@@ -376,7 +373,7 @@ TEST_F(PostgresStoreTest, PasswordsComeFromLibpqAndAreNeverShown) {
   const std::string passfile = dir.file("pgpass");
   std::ofstream(passfile) << "*:*:tarvelin:clerk:clerk-secret\n";
   std::filesystem::permissions(passfile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_GE(open_database(clerk + " passfile=" + passfile), 0);
+  EXPECT_GE(open_security_database(clerk + " passfile=" + passfile), 0);
   EXPECT_EQ(id_of(found(0, "D1")), "D1");
 }
 

@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::id_of;
 using testing::make_security;
+using testing::open_security_database;
 
 const fs::path kMadeBefore = fs::path(TARVELIN_TEST_SOURCE_DIR) / "data" / "made_before_split";
 
@@ -51,7 +52,7 @@ class SecurityScheduleTest : public ::testing::TestWithParam<Backend> {
   void TearDown() override { close_all_files(); }
 
   int open() {
-    return open_file(path_, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, 20, kKeyedStoreDriver);
+    return open_security_database(path_);
   }
   // A Save: the record and its schedule in one transaction.
   void save(const char* id, const std::vector<ScheduleRow>& rows) {
@@ -192,7 +193,7 @@ TEST(ScheduleOnAnOldDatabase, OpensUnchangedUntilTheFirstSchedule) {
   const std::string path = dir.file("TARVELIN");
   const std::string data = testing::file_bytes(path + ".DAT");
   const std::string keys = testing::file_bytes(path + ".K01");
-  int handle = open_file(path, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, 20, kKeyedStoreDriver);
+  int handle = open_security_database(path);
   ASSERT_GE(handle, 0) << (ui.messages.empty() ? "" : ui.messages[0]);
   ASSERT_EQ(select_key(handle, kSecurityIdKey, MATCH_PARTIAL, 50), RF_OK);
   SecurityRecord r{};
@@ -208,14 +209,14 @@ TEST(ScheduleOnAnOldDatabase, OpensUnchangedUntilTheFirstSchedule) {
   EXPECT_EQ(testing::file_bytes(path + ".DAT"), data);
   EXPECT_EQ(testing::file_bytes(path + ".K01"), keys);
 
-  handle = open_file(path, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, 20, kKeyedStoreDriver);
+  handle = open_security_database(path);
   ASSERT_GE(handle, 0);
   ASSERT_EQ(select_key(handle, kSecurityIdKey, MATCH_EXACT, 50), RF_OK);
   SecurityRecord m500 = make_security("M500", "");
   ASSERT_EQ(find_rec(handle, &m500), RF_OK);
   ASSERT_EQ(write_current_schedule(handle, kOneCall), RF_OK);
   ASSERT_EQ(close_file(handle), RF_OK);
-  handle = open_file(path, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, 20, kKeyedStoreDriver);
+  handle = open_security_database(path);
   ASSERT_GE(handle, 0) << (ui.messages.empty() ? "" : ui.messages[0]);
   ASSERT_EQ(select_key(handle, kSecurityIdKey, MATCH_EXACT, 50), RF_OK);
   ASSERT_EQ(find_rec(handle, &m500), RF_OK);

@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::file_bytes;
 using testing::make_security;
+using testing::open_security_database;
 
 const fs::path kMadeBefore = fs::path(TARVELIN_TEST_SOURCE_DIR) / "data" / "made_before_split";
 
@@ -69,7 +70,7 @@ class SqliteFilesTest : public ::testing::Test {
 TEST_F(SqliteFilesTest, DatabaseMadeBeforeTheSplitReadsAsItWasWrittenAndTakesChanges) {
   for (const char* file : {"TARVELIN.DAT", "TARVELIN.K01"}) fs::copy_file(kMadeBefore / file, dir_.path() / file);
   const std::string path = dir_.file("TARVELIN");
-  const int handle = open_file(path, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, 20, kKeyedStoreDriver);
+  const int handle = open_security_database(path);
   ASSERT_GE(handle, 0) << (ui_.messages.empty() ? "" : ui_.messages[0]);
 
   const std::vector<SecurityRecord> expected = testing::sample_securities();

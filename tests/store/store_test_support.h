@@ -11,12 +11,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/security_record.h"
 #include "store/flat_file_driver.h"
 #include "store/keyed_store_driver.h"
 #include "store/record_file.h"
+#include "store/security_fields.h"
 #include "store/store_ui.h"
 
 namespace tarvelin::testing {
@@ -61,6 +63,14 @@ inline std::filesystem::path memory_scratch_base() {
   std::error_code error;
   return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
                                                           : std::filesystem::temp_directory_path();
+}
+
+// Opens the security database at path (a file or a connection string) as the program opens it:
+// its records, keys and fields with the program's open options, on the keyed store.
+inline int open_security_database(std::string_view path) {
+  constexpr int kProgramOpenOptions = 20;  // those of store/security_records.cpp
+  return open_file(path, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, kProgramOpenOptions,
+                   kKeyedStoreDriver);
 }
 
 // The folder where the build puts the program's companion files, bond.dbd among them.

@@ -42,6 +42,7 @@ namespace fs = std::filesystem;
 using testing::Fault;
 using testing::id_of;
 using testing::make_security;
+using testing::open_security_database;
 
 constexpr const char* kDatabase = "TARVELIN";
 
@@ -125,7 +126,7 @@ Held held() {
   if (!has_content("TARVELIN.DAT") && !has_content("TARVELIN.K01")) return h;  // no database yet
   const bool were_off = messages_off();
   set_messages_off(true);
-  const int handle = open_file(kDatabase, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, 20, kKeyedStoreDriver);
+  const int handle = open_security_database(kDatabase);
   if (handle < 0) {
     h.fault = "the database does not open";
   } else {
@@ -182,7 +183,7 @@ class Desk {
   // Delete (F4) of the stored security with this ID, loaded first: true when the program says
   // it was deleted.
   bool remove(const char* id) {
-    const int handle = open_file(kDatabase, sizeof(SecurityRecord), kSecurityKeys, kSecurityFields, 20, kKeyedStoreDriver);
+    const int handle = open_security_database(kDatabase);
     if (handle < 0) return false;
     binding_.file_handle = static_cast<int16_t>(handle);
     record_ = make_security(id, "");
