@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Builds TARVELIN and runs every test: a warnings-as-errors build, then the same tests built
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of every fuzz target.
+# Builds TARVELIN and runs every test: the tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short run of every fuzz target; on a machine with four or
+# more jobs to give, first the same tests in a warnings-as-errors optimised g++ build.
+#
+# The sanitizer build is clang's, unoptimised, with line tables only: it compiles in half the
+# time of g++'s and its tests run about as fast, so that the whole run stays within half an hour
+# on two cores. Its warnings are errors too, and it builds the benchmarks (never run as tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -8,18 +13,30 @@ scripts/deps.sh
 # The build machine is shared: at most 8 jobs, fewer with TARVELIN_JOBS.
 jobs=${TARVELIN_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 export TARVELIN_JOBS=$jobs
-for config in release sanitize; do
-  dir=build-test-$config
-  flags=(-DTARVELIN_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  [ "$config" = sanitize ] && flags+=(-DTARVELIN_SANITIZE=ON -DTARVELIN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+
+# build_and_test <config> <cmake options...>: builds build-test-<config> and runs its tests.
+build_and_test() {
+  local config=$1 dir=build-test-$1
+  shift
   echo "=== $config build"
-  cmake -S . -B "$dir" "${flags[@]}" >/dev/null
+  cmake -S . -B "$dir" -DTARVELIN_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "=== $config tests"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
-done
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "${skip[@]}")
+}
+
+# The README's journey builds a Release program of its own in a fresh clone: it runs once, in the
+# first build's tests.
+skip=()
+if [ "$jobs" -ge 4 ]; then
+  build_and_test release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  skip=(-E '^readme_e2e$')
+fi
+build_and_test sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTARVELIN_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only
 
 # Every reader of outside bytes under libFuzzer, a short bounded run per target, as many
-# targets at once as there are jobs.
+# targets at once as there are jobs; the targets unoptimised and with their assertions, which
+# a short run needs more than speed.
 echo "=== fuzz targets"
-FUZZ_JOBS=$jobs scripts/fuzz.sh 20
+FUZZ_JOBS=$jobs FUZZ_BUILD_TYPE=Debug scripts/fuzz.sh 20

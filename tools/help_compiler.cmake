@@ -7,9 +7,13 @@ add_library(tarvelin_help_compiler STATIC
   ${CMAKE_CURRENT_LIST_DIR}/help_compiler/help_markup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/help_compiler/help_repeats.cpp)
 target_include_directories(tarvelin_help_compiler PUBLIC ${PROJECT_SOURCE_DIR})
+# Every build runs the compiler over the whole help, the sanitizer and fuzz builds too, where
+# unoptimised its search for keywords takes one to three minutes: it is always optimised.
+target_compile_options(tarvelin_help_compiler PRIVATE -O2)
 
 add_executable(help_compiler ${CMAKE_CURRENT_LIST_DIR}/help_compiler/main.cpp)
 target_link_libraries(help_compiler PRIVATE tarvelin_help_compiler tarvelin_pictures)
+target_compile_options(help_compiler PRIVATE -O2)
 # A build tool stays out of the program's runtime folder.
 set_target_properties(help_compiler PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 

@@ -25,7 +25,6 @@ namespace tarvelin {
 namespace {
 
 constexpr int kFirstScreenRow = 6;  // the ticket's row 1 is its 6th line, after the frame's top
-constexpr int kScreenWidth = 80;
 
 class TicketRoundTrip : public CalculatorTest {
  protected:
