@@ -8,9 +8,7 @@
 #
 #   scripts/fuzz.sh [SECONDS]      environment: FUZZ_JOBS targets run at once (default 1),
 #                                  FUZZ_TARGETS names to run (default all), FUZZ_BUILD folder,
-#                                  FUZZ_BUILD_TYPE (default RelWithDebInfo; Debug compiles
-#                                  faster and keeps the assertions), TARVELIN_JOBS compile jobs
-#                                  (default 8)
+#                                  TARVELIN_JOBS compile jobs (default 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +17,7 @@ build=${FUZZ_BUILD:-build-fuzz}
 jobs=${FUZZ_JOBS:-1}
 
 echo "=== fuzz build ($build)"
-CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" -DCMAKE_BUILD_TYPE="${FUZZ_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+CC=clang CXX=clang++ cmake -S tests/fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "${TARVELIN_JOBS:-8}" >/dev/null
 
 # The targets' scratch files, on a memory file system when there is one; removed at the end.

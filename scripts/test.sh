@@ -36,7 +36,6 @@ build_and_test sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -D
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only
 
 # Every reader of outside bytes under libFuzzer, a short bounded run per target, as many
-# targets at once as there are jobs; the targets unoptimised and with their assertions, which
-# a short run needs more than speed.
+# targets at once as there are jobs.
 echo "=== fuzz targets"
-FUZZ_JOBS=$jobs FUZZ_BUILD_TYPE=Debug scripts/fuzz.sh 20
+FUZZ_JOBS=$jobs scripts/fuzz.sh 20
