@@ -14,12 +14,16 @@ scripts/deps.sh
 jobs=${TARVELIN_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 export TARVELIN_JOBS=$jobs
 
-# build_and_test <config> <cmake options...>: builds build-test-<config> and runs its tests.
+# build_and_test <config> <cmake options...>: builds build-test-<config> and runs its tests. A
+# folder configured with other options is made afresh: CMake drops every option given with a
+# changed compiler, and a cache kept from before would build without them.
 build_and_test() {
   local config=$1 dir=build-test-$1
   shift
   echo "=== $config build"
+  if [ "$(cat "$dir/test-options" 2>/dev/null)" != "$*" ]; then rm -rf "$dir"; fi
   cmake -S . -B "$dir" -DTARVELIN_WERROR=ON "$@" >/dev/null
+  echo "$*" >"$dir/test-options"
   cmake --build "$dir" -j "$jobs"
   echo "=== $config tests"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" "${skip[@]}")
