@@ -184,28 +184,16 @@ char* write_screen_figure(char* out, double value, const FigureForm& f) {
   return write_ten_decimals_shown(out, magnitude, minus, f.width, decimals);
 }
 
-void append_screen_figure(std::string& out, double value, const FigureForm& f) {
-  char text[kFigureRoom];
-  out.append(text, write_screen_figure(text, value, f));
-}
-
 std::string screen_figure(double value, const char* picture, ValueForm form) {
-  std::string out;
-  append_screen_figure(out, value, figure_form(picture, form));
-  return out;
+  char text[kFigureRoom];
+  return std::string(text, write_screen_figure(text, value, figure_form(picture, form)));
 }
 
 char* write_shortest(char* out, double value) { return std::to_chars(out, out + kFigureRoom, value).ptr; }
 
-void append_shortest(std::string& out, double value) {
-  char text[kFigureRoom];
-  out.append(text, write_shortest(text, value));
-}
-
 std::string shortest_text(double value) {
-  std::string out;
-  append_shortest(out, value);
-  return out;
+  char text[kFigureRoom];
+  return std::string(text, write_shortest(text, value));
 }
 
 char* write_fixed_text(char* out, double value, int decimals) {

@@ -32,12 +32,10 @@ inline constexpr std::size_t kFigureRoom = 400;
 // The figure as the screen's field of `picture` shows a value written in `form`.
 // Requires: a numeric picture.
 char* write_screen_figure(char* out, double value, const FigureForm& form);
-void append_screen_figure(std::string& out, double value, const FigureForm& form);
 std::string screen_figure(double value, const char* picture, ValueForm form);
 
 // The shortest decimal text that reads back as exactly the same double ("nan", "inf" for those).
 char* write_shortest(char* out, double value);
-void append_shortest(std::string& out, double value);
 std::string shortest_text(double value);
 
 // The value written with a fixed number of decimals as printf's "%.*f" writes it (the exact

@@ -191,9 +191,9 @@ char* RowWriter::figure_of(const RowFigures& f, std::size_t column, char* out) c
       return write_text(out, f.horizon_result.redemption == std::string_view("(Call)") ? "Call" : "Maturity");
     case ITEM_ACCRUED_INTEREST: return number(f.cpntype != CPN_DISCOUNT, f.items[item]);
     case kYieldToWorstColumn:
-      return number(f.schedule && f.schedule_figures.at_price, f.schedule ? workout(f).yield : 0);
-    case kPriceToWorstColumn: return number(f.schedule, f.schedule ? workout(f).price : 0);
-    case kWorkoutPriceColumn: return number(f.schedule, f.schedule ? workout(f).redemption : 0);
+      return f.schedule ? number(f.schedule_figures.at_price, workout(f).yield) : nullptr;
+    case kPriceToWorstColumn: return f.schedule ? number(true, workout(f).price) : nullptr;
+    case kWorkoutPriceColumn: return f.schedule ? number(true, workout(f).redemption) : nullptr;
     case kWorkoutDateColumn: return f.schedule ? write_iso_date(out, workout(f).date) : nullptr;
     default: break;
   }
